@@ -1,0 +1,67 @@
+#include "app/Log.h"
+
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/LastError.h"
+#include "platform/Module.h"
+
+namespace app {
+
+Logger& Logger::Instance() {
+    // Leaked on purpose: worker threads may log while static destructors run at exit.
+    static Logger* logger = new Logger(platform::GetExecutableDir());
+    return *logger;
+}
+
+Logger::Logger(std::string executableDir) {
+    enabled_ = platform::PathExists(executableDir + "/debuglog.cfg");
+    if (!enabled_)
+        return;
+    std::string folder = executableDir + "/log";
+    platform::CreateDirectory(folder); // an existing folder is fine
+    platform::LocalTime t = platform::GetLocalTime();
+    char name[64];
+    snprintf(name, sizeof name, "/%s%04d%02d%02d_%02d%02d%02d.log", "", t.year, t.month, t.day,
+             t.hour, t.minute, t.second);
+    filePath_ = folder + name;
+}
+
+void Logger::Write(const char* format, va_list args) {
+    if (!enabled_)
+        return;
+    platform::LocalTime t = platform::GetLocalTime();
+    // The stamp goes in front of the caller's format and the arguments apply to the whole, so a
+    // '%' in the stamp could never matter: it holds digits only.
+    char stamped[64];
+    snprintf(stamped, sizeof stamped, "%04d-%02d-%02d %02d:%02d:%02d\t", t.year, t.month, t.day,
+             t.hour, t.minute, t.second);
+    std::string fullFormat = std::string(stamped) + format;
+    char line[kMaxLineBytes + 1];
+    int n = vsnprintf(line, sizeof line, fullFormat.c_str(), args);
+    if (n < 0)
+        return;
+    size_t length = static_cast<size_t>(n) < kMaxLineBytes ? static_cast<size_t>(n) : kMaxLineBytes;
+    std::lock_guard<std::mutex> guard(writeLock_);
+    FILE* f = fopen(filePath_.c_str(), "ab");
+    if (!f)
+        return; // the line is lost silently
+    fwrite(line, 1, length, f);
+    fwrite("\r\n", 1, 2, f);
+    fclose(f);
+}
+
+void Log(const char* format, ...) {
+    uint32_t saved = platform::GetLastError();
+    Logger& logger = Logger::Instance();
+    if (logger.enabled()) {
+        va_list args;
+        va_start(args, format);
+        logger.Write(format, args);
+        va_end(args);
+    }
+    platform::SetLastError(saved);
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// The diagnostic log: one printf-style call, one time-stamped line per call, one file per run,
+// written only when "debuglog.cfg" lies beside the executable.
+#include <cstdarg>
+#include <mutex>
+#include <string>
+
+namespace app {
+
+class Logger {
+public:
+    // The process-wide logger, built on first use from the executable's folder.
+    static Logger& Instance();
+
+    // A logger for the given executable folder (the singleton passes the real one; tests their own).
+    explicit Logger(std::string executableDir);
+
+    void Write(const char* format, va_list args);
+
+    bool enabled() const { return enabled_; }
+    const std::string& filePath() const { return filePath_; }
+
+    // Longest line text, stamp included, before "\r\n"; longer text is cut.
+    static constexpr size_t kMaxLineBytes = 1024;
+
+private:
+    bool enabled_ = false;
+    std::string filePath_;
+    // Keeps each line whole when threads log at once; the file format is the same without it.
+    std::mutex writeLock_;
+};
+
+// Writes one line when logging is enabled; keeps the caller's last-error value; never fails.
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace app

@@ -1,0 +1,112 @@
+#include "app/Startup.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/Log.h"
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/LastError.h"
+#include "platform/MessageQueue.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+
+namespace app {
+
+namespace {
+// Written once on the main thread during start-up, read afterwards: no lock needed.
+std::u16string gUiFontFace = u"微软雅黑";
+platform::ModuleHandle gInstance = 0;
+
+constexpr uint32_t kGateReadChars = 1025;  // buffer of the gate read, in UTF-16 characters
+constexpr uint32_t kGateWriteChars = 256;  // buffer of the gate write: 512 bytes stored
+} // namespace
+
+std::u16string FormatDateStamp(const platform::LocalTime& date) {
+    char text[48];
+    snprintf(text, sizeof text, "%d%d%d", date.year, date.month, date.day);
+    return platform::Utf8ToUtf16(text);
+}
+
+bool IsDontRemindToday() {
+    using namespace platform;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(Hive::LocalMachine, kGateKey, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    std::vector<char16_t> buffer(kGateReadChars, u'\0');
+    uint32_t type = 0;
+    uint32_t size = kGateReadChars * 2;
+    long rc = RegQueryValueEx(key, kGateValue, &type, buffer.data(), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS)
+        return false;
+    buffer.back() = u'\0'; // a value that fills the buffer still ends inside it
+    std::u16string stored(buffer.data());
+    return stored == FormatDateStamp(GetLocalTime());
+}
+
+void SaveDontRemind(bool ticked) {
+    using namespace platform;
+    std::u16string text = ticked ? FormatDateStamp(GetLocalTime()) : u"000";
+    std::vector<char16_t> buffer(kGateWriteChars, u'\0');
+    std::copy_n(text.begin(), std::min<size_t>(text.size(), kGateWriteChars - 1), buffer.begin());
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(Hive::LocalMachine, kGateKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS &&
+        RegCreateKeyEx(Hive::LocalMachine, kGateKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    RegSetValueEx(key, kGateValue, REG_SZ, buffer.data(), kGateWriteChars * 2);
+    RegCloseKey(key);
+}
+
+void CreateDirectoryPath(std::string_view path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '\\' && path[i] != '/')
+            continue;
+        std::string prefix(path.substr(0, i));
+        if (prefix.empty())
+            continue; // the root of an absolute path
+        uint32_t attrs = platform::GetFileAttributes(prefix);
+        if (attrs == platform::INVALID_FILE_ATTRIBUTES) {
+            platform::CreateDirectory(prefix);
+        } else if (!(attrs & platform::FILE_ATTRIBUTE_DIRECTORY)) {
+            platform::DeleteFile(prefix);
+            platform::CreateDirectory(prefix);
+        }
+    }
+}
+
+std::string DataFolderPath() { return platform::GetAppDataFolder() + "/Tarvo/"; }
+
+void ChooseUiFontFace(int osMajorVersion) {
+    gUiFontFace = osMajorVersion < 6 ? u"Tahoma" : u"微软雅黑";
+}
+
+const std::u16string& UiFontFace() { return gUiFontFace; }
+
+platform::ModuleHandle AppInstance() { return gInstance; }
+
+int RunInstaller(platform::ModuleHandle instance) {
+    if (IsDontRemindToday())
+        return kExitDontRemindToday;
+
+    CreateDirectoryPath(DataFolderPath());
+    gInstance = instance;
+    ChooseUiFontFace(platform::GetOsMajorVersion());
+    Log("Start: data folder %s, font face %s", DataFolderPath().c_str(),
+        platform::Utf16ToUtf8(UiFontFace()).c_str());
+    // The skin archive, the main frame, the application object and the catalogue query take
+    // their places here, in that order, as they are built.
+
+    platform::QuitOnTerminationSignals(0);
+    platform::MSG msg;
+    while (platform::GetMessage(&msg)) {
+        platform::TranslateMessage(&msg);
+        platform::DispatchMessage(&msg);
+    }
+    Log("Message loop ended");
+    platform::Sleep(300);
+    platform::Sleep(100);
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,4 @@
+// The installer program.
+#include "app/Startup.h"
+
+int main() { return app::RunInstaller(platform::GetModuleHandle()); }

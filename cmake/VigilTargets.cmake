@@ -1,0 +1,34 @@
+# Helpers shared by every folder's CMakeLists.
+
+# vigil_add_test(NAME SOURCES ... LIBS ...): one GoogleTest program, each test a CTest case.
+function(vigil_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
+                       PROPERTIES ENVIRONMENT "VIGIL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VIGIL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# vigil_add_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer entry point (LLVMFuzzerTestOneInput).
+# In the fuzz build it links against libFuzzer; in the normal build it links a small driver
+# that replays every file of fuzz/corpus/NAME, and that replay is a test.
+function(vigil_add_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+  if(VIGIL_FUZZ)
+    add_executable(fuzz_${name} ${F_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} Threads::Threads)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(fuzz_${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} Threads::Threads)
+    add_test(NAME fuzz_corpus.${name} COMMAND fuzz_${name} ${corpus})
+  endif()
+endfunction()
+
+# vigil_add_bench(NAME SOURCES ... LIBS ...): a Google Benchmark program (run by scripts/bench).
+function(vigil_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()

@@ -1,0 +1,38 @@
+#pragma once
+// Files and folders. Paths are byte strings; both '/' and '\\' are accepted as separators where
+// the callers build paths the Windows way.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// Attributes of the path, or INVALID_FILE_ATTRIBUTES (last error set) when nothing is there.
+uint32_t GetFileAttributes(std::string_view path);
+bool PathExists(std::string_view path);
+bool IsDirectory(std::string_view path);
+std::optional<uint64_t> GetFileSize(std::string_view path);
+
+// Each returns false and sets the last error on failure.
+bool CreateDirectory(std::string_view path);
+bool RemoveDirectory(std::string_view path);
+bool DeleteFile(std::string_view path);
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
+bool MoveFile(std::string_view from, std::string_view to);
+
+// Whole-file helpers for small files (settings, lists); false / nullopt on failure.
+std::optional<std::string> ReadWholeFile(std::string_view path);
+// Writes a temporary file beside the target and renames it into place, so readers never see a
+// torn file.
+bool WriteFileAtomically(std::string_view path, std::string_view bytes);
+
+// Converts '\\' separators to this platform's '/'.
+std::string NativePath(std::string_view path);
+
+} // namespace platform

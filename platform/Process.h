@@ -1,0 +1,33 @@
+#pragma once
+// Processes started from one Windows command line. The line is split into argv by the Windows
+// rules (quotes, backslashes before quotes) and the program is started directly: no shell is ever
+// involved, so nothing in the line can run another command.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Splits a command line the way the Windows C runtime builds argv.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+// The inverse for one argument: quotes it when needed so that SplitCommandLine gives it back.
+std::string QuoteArgument(std::string_view argument);
+
+struct ProcessHandle {
+    int pid = -1;
+    bool valid() const { return pid > 0; }
+};
+
+// Starts the program that the first argument names (a path, or a name searched in PATH).
+// `workingDir` empty keeps the caller's. Invalid handle and last error set on failure.
+ProcessHandle StartProcess(std::string_view commandLine, std::string_view workingDir = {});
+// Waits up to `milliseconds` (UINT32_MAX: forever). The exit code, or nullopt on time-out (last
+// error WAIT_TIMEOUT) or failure. A process ended by a signal reports 128 + the signal number.
+std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds = UINT32_MAX);
+
+// Names (file names without folders) of the running processes, from /proc.
+std::vector<std::string> ListProcessNames();
+
+} // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+// Conversions between the program's byte strings (UTF-8 is this platform's local code page) and
+// the UTF-16 text that registry values, layout files and interface texts use.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+// ASCII-only case folding, the way the registry and the skin archive compare names.
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+} // namespace platform

@@ -1,0 +1,209 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Files.h"
+#include "platform/LastError.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+} // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+    std::vector<std::string> args;
+    size_t i = 0;
+    const size_t n = line.size();
+    while (i < n && IsBlank(line[i]))
+        ++i;
+    if (i >= n)
+        return args;
+
+    // The program name: up to the next blank, or inside quotes up to the closing quote; no
+    // backslash escapes (a path's backslashes stay as they are).
+    std::string program;
+    bool quoted = false;
+    for (; i < n; ++i) {
+        char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && IsBlank(c))
+            break;
+        program.push_back(c);
+    }
+    args.push_back(std::move(program));
+
+    // The other arguments, by the C runtime's rules.
+    for (;;) {
+        while (i < n && IsBlank(line[i]))
+            ++i;
+        if (i >= n)
+            break;
+        std::string arg;
+        quoted = false;
+        while (i < n) {
+            char c = line[i];
+            if (c == '\\') {
+                size_t slashes = 0;
+                while (i < n && line[i] == '\\') {
+                    ++slashes;
+                    ++i;
+                }
+                if (i < n && line[i] == '"') {
+                    // 2k backslashes + quote: k backslashes and the quote toggles quoting;
+                    // 2k+1 backslashes + quote: k backslashes and a literal quote.
+                    arg.append(slashes / 2, '\\');
+                    if (slashes % 2 == 1) {
+                        arg.push_back('"');
+                        ++i;
+                    }
+                } else {
+                    arg.append(slashes, '\\');
+                }
+                continue;
+            }
+            if (c == '"') {
+                if (quoted && i + 1 < n && line[i + 1] == '"') {
+                    arg.push_back('"'); // "" inside quotes is one literal quote
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            if (!quoted && IsBlank(c))
+                break;
+            arg.push_back(c);
+            ++i;
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+std::string QuoteArgument(std::string_view argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos)
+        return std::string(argument);
+    std::string out = "\"";
+    size_t slashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        if (c == '"') {
+            out.append(slashes * 2 + 1, '\\');
+        } else {
+            out.append(slashes, '\\');
+        }
+        slashes = 0;
+        out.push_back(c);
+    }
+    out.append(slashes * 2, '\\');
+    out.push_back('"');
+    return out;
+}
+
+ProcessHandle StartProcess(std::string_view commandLine, std::string_view workingDir) {
+    std::vector<std::string> args = SplitCommandLine(commandLine);
+    if (args.empty() || args[0].empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return {};
+    }
+    std::string program = NativePath(args[0]);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string dir = NativePath(workingDir);
+    if (!dir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        SetLastError(ErrorFromErrno(rc));
+        return {};
+    }
+    return ProcessHandle{pid};
+}
+
+std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds) {
+    if (!process.valid()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    if (milliseconds != UINT32_MAX) {
+        int pidfd = static_cast<int>(syscall(SYS_pidfd_open, process.pid, 0));
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            int n;
+            do {
+                n = poll(&p, 1, static_cast<int>(std::min<uint32_t>(milliseconds, INT32_MAX)));
+            } while (n < 0 && errno == EINTR);
+            close(pidfd);
+            if (n == 0) {
+                SetLastError(WAIT_TIMEOUT);
+                return std::nullopt;
+            }
+        }
+    }
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(process.pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r != process.pid) {
+        SetLastError(ErrorFromErrno(errno));
+        return std::nullopt;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+std::vector<std::string> ListProcessNames() {
+    std::vector<std::string> names;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return names;
+    while (dirent* entry = readdir(proc)) {
+        std::string pid = entry->d_name;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream cmdline("/proc/" + pid + "/cmdline", std::ios::binary);
+        std::string argv0;
+        std::getline(cmdline, argv0, '\0');
+        if (argv0.empty()) {
+            std::ifstream comm("/proc/" + pid + "/comm");
+            std::getline(comm, argv0);
+        }
+        auto slash = argv0.find_last_of("/\\");
+        if (slash != std::string::npos)
+            argv0 = argv0.substr(slash + 1);
+        if (!argv0.empty())
+            names.push_back(argv0);
+    }
+    closedir(proc);
+    return names;
+}
+
+} // namespace platform
