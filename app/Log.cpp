@@ -1,5 +1,6 @@
 #include "app/Log.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/Clock.h"
@@ -9,10 +10,24 @@
 
 namespace app {
 
+namespace {
+// Built on first use and leaked on purpose: worker threads may log while static destructors run
+// at exit. Atomic because tests swap it while other threads may be logging.
+std::atomic<Logger*> gInstance{nullptr};
+std::once_flag gBuilt;
+} // namespace
+
 Logger& Logger::Instance() {
-    // Leaked on purpose: worker threads may log while static destructors run at exit.
-    static Logger* logger = new Logger(platform::GetExecutableDir());
-    return *logger;
+    std::call_once(gBuilt, [] {
+        Logger* expected = nullptr;
+        gInstance.compare_exchange_strong(expected, new Logger(platform::GetExecutableDir()));
+    });
+    return *gInstance.load();
+}
+
+Logger* Logger::ReplaceInstance(Logger* replacement) {
+    Instance(); // the real one exists first, so it can be put back
+    return gInstance.exchange(replacement);
 }
 
 Logger::Logger(std::string executableDir) {
@@ -31,6 +46,12 @@ Logger::Logger(std::string executableDir) {
 void Logger::Write(const char* format, va_list args) {
     if (!enabled_)
         return;
+    uint32_t saved = platform::GetLastError();
+    WriteLine(format, args);
+    platform::SetLastError(saved);
+}
+
+void Logger::WriteLine(const char* format, va_list args) {
     platform::LocalTime t = platform::GetLocalTime();
     // The stamp goes in front of the caller's format and the arguments apply to the whole, so a
     // '%' in the stamp could never matter: it holds digits only.
@@ -53,6 +74,8 @@ void Logger::Write(const char* format, va_list args) {
 }
 
 void Log(const char* format, ...) {
+    // The first call builds the logger, whose folder creation may set the last-error value:
+    // keep the caller's value across all of it. Disabled: nothing is formatted.
     uint32_t saved = platform::GetLastError();
     Logger& logger = Logger::Instance();
     if (logger.enabled()) {

@@ -12,10 +12,16 @@ public:
     // The process-wide logger, built on first use from the executable's folder.
     static Logger& Instance();
 
-    // A logger for the given executable folder (the singleton passes the real one; tests their own).
+    // A logger for the given executable folder (the singleton passes the real one; tests their
+    // own).
     explicit Logger(std::string executableDir);
 
+    // Writes one line when enabled; the calling thread's last-error value is the same afterwards.
     void Write(const char* format, va_list args);
+
+    // Tests point the process-wide logger at a folder of their own; returns the previous one.
+    // The caller keeps ownership of both.
+    static Logger* ReplaceInstance(Logger* replacement);
 
     bool enabled() const { return enabled_; }
     const std::string& filePath() const { return filePath_; }
@@ -24,6 +30,8 @@ public:
     static constexpr size_t kMaxLineBytes = 1024;
 
 private:
+    void WriteLine(const char* format, va_list args);
+
     bool enabled_ = false;
     std::string filePath_;
     // Keeps each line whole when threads log at once; the file format is the same without it.

@@ -18,8 +18,8 @@ namespace {
 std::u16string gUiFontFace = u"微软雅黑";
 platform::ModuleHandle gInstance = 0;
 
-constexpr uint32_t kGateReadChars = 1025;  // buffer of the gate read, in UTF-16 characters
-constexpr uint32_t kGateWriteChars = 256;  // buffer of the gate write: 512 bytes stored
+constexpr uint32_t kGateReadChars = 1025; // buffer of the gate read, in UTF-16 characters
+constexpr uint32_t kGateWriteChars = 256; // buffer of the gate write: 512 bytes stored
 } // namespace
 
 std::u16string FormatDateStamp(const platform::LocalTime& date) {
@@ -75,15 +75,21 @@ void CreateDirectoryPath(std::string_view path) {
     }
 }
 
-std::string DataFolderPath() { return platform::GetAppDataFolder() + "/Tarvo/"; }
+std::string DataFolderPath() {
+    return platform::GetAppDataFolder() + "/Tarvo/";
+}
 
 void ChooseUiFontFace(int osMajorVersion) {
     gUiFontFace = osMajorVersion < 6 ? u"Tahoma" : u"微软雅黑";
 }
 
-const std::u16string& UiFontFace() { return gUiFontFace; }
+const std::u16string& UiFontFace() {
+    return gUiFontFace;
+}
 
-platform::ModuleHandle AppInstance() { return gInstance; }
+platform::ModuleHandle AppInstance() {
+    return gInstance;
+}
 
 int RunInstaller(platform::ModuleHandle instance) {
     if (IsDontRemindToday())

@@ -19,7 +19,9 @@ void SetWorkflowTarget(platform::HWND window, uint32_t messageId) {
     gTargetWindow.store(window);
 }
 
-platform::HWND WorkflowTargetWindow() { return gTargetWindow.load(); }
+platform::HWND WorkflowTargetWindow() {
+    return gTargetWindow.load();
+}
 
 bool PostWorkflowMessage(int32_t code, int32_t error, int32_t type, int32_t progress,
                          int32_t extra) {
@@ -28,9 +30,9 @@ bool PostWorkflowMessage(int32_t code, int32_t error, int32_t type, int32_t prog
         Log("MESS %d Type %d Process %d Error %d", code, type, progress, error);
     platform::HWND window = gTargetWindow.load();
     // Window 0 would make a thread message that no receiver frees: treat it as a failed post.
-    bool posted = window != 0 &&
-                  platform::PostMessage(window, gTargetMessage.load(), kWorkflowRecordOwned,
-                                        reinterpret_cast<platform::LPARAM>(record));
+    bool posted =
+        window != 0 && platform::PostMessage(window, gTargetMessage.load(), kWorkflowRecordOwned,
+                                             reinterpret_cast<platform::LPARAM>(record));
     if (!posted)
         delete record; // never handed over: the sender still owns it
     if (code == DEF_MESS_DL_PROCESS)

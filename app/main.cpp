@@ -1,4 +1,6 @@
 // The installer program.
 #include "app/Startup.h"
 
-int main() { return app::RunInstaller(platform::GetModuleHandle()); }
+int main() {
+    return app::RunInstaller(platform::GetModuleHandle());
+}

@@ -26,7 +26,7 @@ bool Fail() {
 } // namespace
 
 uint32_t GetFileAttributes(std::string_view path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(NativePath(path).c_str(), &st) != 0) {
         Fail();
         return INVALID_FILE_ATTRIBUTES;
@@ -49,7 +49,7 @@ bool IsDirectory(std::string_view path) {
 }
 
 std::optional<uint64_t> GetFileSize(std::string_view path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         Fail();
         return std::nullopt;
@@ -67,7 +67,7 @@ bool RemoveDirectory(std::string_view path) {
 
 bool DeleteFile(std::string_view path) {
     std::string p = NativePath(path);
-    struct stat st{};
+    struct stat st {};
     if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;

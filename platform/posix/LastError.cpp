@@ -9,8 +9,12 @@ namespace {
 thread_local uint32_t tLastError = 0;
 } // namespace
 
-uint32_t GetLastError() { return tLastError; }
-void SetLastError(uint32_t code) { tLastError = code; }
+uint32_t GetLastError() {
+    return tLastError;
+}
+void SetLastError(uint32_t code) {
+    tLastError = code;
+}
 
 uint32_t ErrorFromErrno(int err) {
     switch (err) {

@@ -272,7 +272,7 @@ void QuitOnTerminationSignals(int exitCode) {
     Queue& q = TheQueue();
     gTerminationExitCode = exitCode;
     gSignalWakeFd = q.wakeWrite;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

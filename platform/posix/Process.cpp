@@ -17,7 +17,9 @@ extern char** environ;
 namespace platform {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 } // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {

@@ -42,7 +42,8 @@ uint32_t StartServiceByName(std::u16string_view name) {
         return ERROR_ACCESS_DENIED;
     if (state == ServiceState::Running)
         return ERROR_SERVICE_ALREADY_RUNNING;
-    uint32_t scripted = RegReadDword(Hive::LocalMachine, ServiceKey(name), u"StartError").value_or(0);
+    uint32_t scripted =
+        RegReadDword(Hive::LocalMachine, ServiceKey(name), u"StartError").value_or(0);
     if (scripted != 0)
         return scripted;
     return RegWriteString(Hive::LocalMachine, ServiceKey(name), u"State", u"running")

@@ -84,7 +84,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 namespace {
-template <typename Ch> Ch FoldAscii(Ch c) { return (c >= 'A' && c <= 'Z') ? Ch(c - 'A' + 'a') : c; }
+template <typename Ch> Ch FoldAscii(Ch c) {
+    return (c >= 'A' && c <= 'Z') ? Ch(c - 'A' + 'a') : c;
+}
 
 template <typename View> bool EqualsNoCaseImpl(View a, View b) {
     if (a.size() != b.size())
@@ -96,7 +98,11 @@ template <typename View> bool EqualsNoCaseImpl(View a, View b) {
 }
 } // namespace
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return EqualsNoCaseImpl(a, b); }
-bool EqualsNoCase(std::string_view a, std::string_view b) { return EqualsNoCaseImpl(a, b); }
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    return EqualsNoCaseImpl(a, b);
+}
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return EqualsNoCaseImpl(a, b);
+}
 
 } // namespace platform

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sys/stat.h>
+
+#include "app/Startup.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace app;
+
+platform::LocalTime Date(int y, int m, int d) {
+    platform::LocalTime t;
+    t.year = y;
+    t.month = m;
+    t.day = d;
+    return t;
+}
+
+std::u16string Yesterday() {
+    time_t now = time(nullptr) - 24 * 3600;
+    tm fields{};
+    localtime_r(&now, &fields);
+    return FormatDateStamp(Date(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday));
+}
+
+TEST(DateStampTest, DigitsRunTogetherWithoutZerosOrSeparators) {
+    struct Case {
+        platform::LocalTime date;
+        const char16_t* stamp;
+    } cases[] = {
+        {Date(2013, 1, 5), u"201315"},
+        {Date(2013, 12, 11), u"20131211"},
+        {Date(2013, 11, 1), u"2013111"},
+        {Date(2013, 1, 11), u"2013111"}, // the same text as 1 November
+        {Date(2026, 10, 10), u"20261010"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateStamp(c.date), c.stamp);
+}
+
+class StartGateTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    testsupport::ScopedEnv env{"VIGIL_REGISTRY", dir / "registry.json"};
+
+    void Store(std::u16string_view value) {
+        ASSERT_TRUE(
+            platform::RegWriteString(platform::Hive::LocalMachine, kGateKey, kGateValue, value));
+    }
+};
+
+TEST_F(StartGateTest, OnlyTodaysStampStopsTheProgram) {
+    EXPECT_FALSE(IsDontRemindToday()) << "no key";
+    const std::u16string today = FormatDateStamp(platform::GetLocalTime());
+    struct Case {
+        std::u16string stored;
+        bool stops;
+    } cases[] = {
+        {today, true}, {u"000", false}, {Yesterday(), false}, {today + u"0", false}, {u"", false}};
+    for (const auto& c : cases) {
+        Store(c.stored);
+        EXPECT_EQ(IsDontRemindToday(), c.stops) << platform::Utf16ToUtf8(c.stored);
+    }
+}
+
+TEST_F(StartGateTest, SavingWritesTodayOrThreeZeros) {
+    SaveDontRemind(true);
+    EXPECT_TRUE(IsDontRemindToday());
+    EXPECT_EQ(platform::RegReadString(platform::Hive::LocalMachine, kGateKey, kGateValue),
+              FormatDateStamp(platform::GetLocalTime()));
+    SaveDontRemind(false);
+    EXPECT_FALSE(IsDontRemindToday());
+    EXPECT_EQ(platform::RegReadString(platform::Hive::LocalMachine, kGateKey, kGateValue), u"000");
+}
+
+TEST_F(StartGateTest, RegistryFailuresAreSilentAndLeaveTheFileAlone) {
+    const std::string damaged = "not json";
+    ASSERT_TRUE(platform::WriteFileAtomically(dir / "registry.json", damaged));
+    EXPECT_FALSE(IsDontRemindToday());
+    SaveDontRemind(true);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "registry.json"), damaged);
+}
+
+TEST(DirectoryMakerTest, MakesEveryFolderBeforeTheLastSeparator) {
+    testsupport::TempDir dir;
+    CreateDirectoryPath(dir / "a/b\\c/");
+    EXPECT_TRUE(platform::IsDirectory(dir / "a/b/c"));
+    CreateDirectoryPath(dir / "x/y/file.txt");
+    EXPECT_TRUE(platform::IsDirectory(dir / "x/y"));
+    EXPECT_FALSE(platform::PathExists(dir / "x/y/file.txt"));
+}
+
+TEST(DirectoryMakerTest, PathsWithoutSeparatorsCreateNothing) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    CreateDirectoryPath("plain");
+    CreateDirectoryPath("");
+    EXPECT_FALSE(platform::PathExists(dir / "plain"));
+    ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST(DirectoryMakerTest, AFileInTheWayIsReplacedAndASecondRunChangesNothing) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::WriteFileAtomically(dir / "Tarvo", "in the way"));
+    CreateDirectoryPath(dir / "Tarvo/");
+    ASSERT_TRUE(platform::IsDirectory(dir / "Tarvo"));
+    ASSERT_TRUE(platform::WriteFileAtomically(dir / "Tarvo/kept", "data"));
+    struct stat before {};
+    ASSERT_EQ(stat((dir / "Tarvo").c_str(), &before), 0);
+    CreateDirectoryPath(dir / "Tarvo/");
+    struct stat after {};
+    ASSERT_EQ(stat((dir / "Tarvo").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "Tarvo/kept"), "data");
+}
+
+TEST(FontFaceTest, OldSystemsGetTahoma) {
+    struct Case {
+        int major;
+        const char16_t* face;
+    } cases[] = {{5, u"Tahoma"}, {6, u"微软雅黑"}, {10, u"微软雅黑"}};
+    for (const auto& c : cases) {
+        ChooseUiFontFace(c.major);
+        EXPECT_EQ(UiFontFace(), c.face) << c.major;
+    }
+}
+
+} // namespace

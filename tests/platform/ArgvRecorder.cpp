@@ -1,0 +1,25 @@
+// A stand-in program for process tests: writes its working folder and its arguments, each ended
+// by a zero byte, to the file that VIGIL_ARGV_OUT names, then exits with VIGIL_EXIT_CODE.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    const char* out = getenv("VIGIL_ARGV_OUT");
+    if (out) {
+        FILE* f = fopen(out, "wb");
+        if (!f)
+            return 99;
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd))
+            fwrite(cwd, 1, strlen(cwd) + 1, f);
+        for (int i = 0; i < argc; ++i)
+            fwrite(argv[i], 1, strlen(argv[i]) + 1, f);
+        fclose(f);
+    }
+    if (getenv("VIGIL_SLEEP"))
+        sleep(30);
+    const char* code = getenv("VIGIL_EXIT_CODE");
+    return code ? atoi(code) : 0;
+}
