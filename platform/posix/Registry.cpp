@@ -60,8 +60,11 @@ struct Document {
 Document Load() {
     Document doc;
     auto text = ReadWholeFile(RegistryFilePath());
-    if (!text)
+    if (!text) {
+        // Only a missing file is an empty registry; one that cannot be read must not be replaced.
+        doc.damaged = GetLastError() != ERROR_FILE_NOT_FOUND;
         return doc;
+    }
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;

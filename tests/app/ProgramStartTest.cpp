@@ -22,8 +22,6 @@ protected:
         // A private copy of the program, so its log folder and marker file are the test's own.
         CreateDirectory(dir / "bin");
         ASSERT_TRUE(CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup", program, false));
-        std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
-                                     std::filesystem::perm_options::add);
         ASSERT_TRUE(WriteFileAtomically(dir / "bin/debuglog.cfg", ""));
     }
     void StoreGate(std::u16string_view value) {
