@@ -162,3 +162,9 @@ static_assert(std::is_same_v<decltype(&AMDeviceStopSession), device::AMDeviceCal
 static_assert(std::is_same_v<decltype(&AMDeviceCopyValue), device::AMDeviceCopyValueFn>);
 static_assert(std::is_same_v<decltype(&AMDeviceCopyDeviceIdentifier),
                              device::AMDeviceCopyDeviceIdentifierFn>);
+
+SIM_EXPORT void* VigilSimDeviceHandle(const char* name) {
+    World& world = World::Get();
+    std::lock_guard<std::mutex> guard(world.lock);
+    return name ? world.FindByName(name) : nullptr;
+}

@@ -23,3 +23,5 @@ SIM_CONTROL_EXPORT int VigilSimControl(const char* command);
 // fuzzer, which feed the same path new bytes. 0, or -1 when the device or service is unknown.
 SIM_CONTROL_EXPORT int VigilSimPutFile(const char* handle, const char* service, const char* path,
                                        const void* bytes, size_t length);
+// The handle the notifications deliver for the device of that name, or null.
+SIM_CONTROL_EXPORT void* VigilSimDeviceHandle(const char* name);
