@@ -2,6 +2,7 @@
 // the loader. Each test runs in a process of its own: the binding happens once per process.
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "device/Device.h"
