@@ -2,7 +2,6 @@
 // the loader. Each test runs in a process of its own: the binding happens once per process.
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "device/Device.h"
@@ -227,7 +226,9 @@ TEST(Binding, NotOnTheDefaultSearchPath) {
 
 TEST(Binding, OwnProcessCarriesFailuresBack) {
     // Every test here relies on the child's failures reaching the parent.
-    EXPECT_NONFATAL_FAILURE(InOwnProcess([] { ADD_FAILURE() << "in the child"; }),
-                            "reported failures");
-    EXPECT_NONFATAL_FAILURE(InOwnProcess([] { abort(); }), "died");
+    EXPECT_NE(devtest::RunInChild([] { ADD_FAILURE() << "expected: a failure in the child"; })
+                  .find("reported failures"),
+              std::string::npos);
+    EXPECT_NE(devtest::RunInChild([] { abort(); }).find("died"), std::string::npos);
+    EXPECT_EQ(devtest::RunInChild([] {}), "");
 }

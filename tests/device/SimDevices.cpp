@@ -16,11 +16,12 @@
 
 namespace devtest {
 
-void InOwnProcess(const std::function<void()>& body) {
+std::string RunInChild(const std::function<void()>& body) {
     fflush(stdout);
     fflush(stderr);
     pid_t child = fork();
-    ASSERT_GE(child, 0) << "fork failed";
+    if (child < 0)
+        return "fork failed";
     if (child == 0) {
         body();
         fflush(stdout);
@@ -28,9 +29,19 @@ void InOwnProcess(const std::function<void()>& body) {
         exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the test's process died (signal " << WTERMSIG(status) << ")";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the test's process reported failures (above)";
+    if (waitpid(child, &status, 0) != child)
+        return "lost the test's process";
+    if (!WIFEXITED(status))
+        return "the test's process died (signal " + std::to_string(WTERMSIG(status)) + ")";
+    if (WEXITSTATUS(status) != 0)
+        return "the test's process reported failures (above), exit code " +
+               std::to_string(WEXITSTATUS(status));
+    return {};
+}
+
+void InOwnProcess(const std::function<void()>& body) {
+    std::string failure = RunInChild(body);
+    EXPECT_EQ(failure, "");
 }
 
 std::string SimWorld::DefaultScenario() {

@@ -14,6 +14,8 @@ namespace devtest {
 // starts from the parent's state, in which the device layer was never started, and is the only
 // process that binds; its failures are printed as they happen, and its exit code carries them.
 void InOwnProcess(const std::function<void()>& body);
+// The same run; empty when the child succeeded, else what went wrong.
+std::string RunInChild(const std::function<void()>& body);
 
 // A temporary folder with the registry stand-in (VIGIL_REGISTRY), the scenario
 // (VIGIL_DEVICE_SCENARIO, default tests/device/data/devices.json) and the control socket
