@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -70,12 +71,20 @@ namespace {
 // the mutex pairs the counter updates with the wait so that no wake-up is lost.
 std::mutex gEventLock;
 std::condition_variable gEvent;
+std::map<device::AMDeviceRef, int> gRemovalsByDevice; // guarded by gEventLock
 } // namespace
 
-void ListenerLog::Listener(device::AMDeviceRef, int attached) {
+void ListenerLog::Listener(device::AMDeviceRef device, int attached) {
     std::lock_guard<std::mutex> guard(gEventLock);
     (attached ? arrivals : removals).fetch_add(1);
+    if (!attached)
+        ++gRemovalsByDevice[device];
     gEvent.notify_all();
+}
+
+int ListenerLog::RemovalsOfLocked(device::AMDeviceRef device) {
+    auto it = gRemovalsByDevice.find(device);
+    return it == gRemovalsByDevice.end() ? 0 : it->second;
 }
 
 void ListenerLog::Reset() {
@@ -107,6 +116,10 @@ device::AMDeviceRef StartWithDevice(const char* name) {
     EXPECT_EQ(slot, 0) << "last error " << device::MdLastError();
     if (slot != 0)
         return nullptr;
+    return WaitForDevice(name);
+}
+
+device::AMDeviceRef WaitForDevice(const char* name) {
     device::AMDeviceRef handle = DeviceHandle(name);
     EXPECT_NE(handle, nullptr) << name;
     bool present = ListenerLog::WaitUntil([&] { return device::MdIsDevicePresent(handle) == 1; });

@@ -44,11 +44,15 @@ struct ListenerLog {
     // Waits (up to 10 s) until the condition holds, checking it after each notification; false
     // when it never did. The condition must not call back into the listener.
     static bool WaitUntil(const std::function<bool()>& condition);
+    // Removals announced for one device; only inside a WaitUntil condition (it holds the lock).
+    static int RemovalsOfLocked(device::AMDeviceRef device);
 };
 
 // The simulated Apple support installed, the layer started with ListenerLog::Listener, and the
 // named device attached. Fails the test (and returns null) when any step does not work.
 device::AMDeviceRef StartWithDevice(const char* name);
+// The named device once it is attached, or null (the test failed) when it never comes.
+device::AMDeviceRef WaitForDevice(const char* name);
 device::AMDeviceRef DeviceHandle(const char* name);
 // Live objects of the replacement CoreFoundation.
 long LiveObjects();
