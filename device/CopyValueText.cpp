@@ -5,8 +5,8 @@
 
 #include "device/CFHolder.h"
 #include "device/Errors.h"
-#include "device/Values.h"
 #include "device/ValueText.h"
+#include "device/Values.h"
 #include "platform/LastError.h"
 
 namespace device {
@@ -82,8 +82,8 @@ int MdCopyValueText(AMDeviceRef device, const char* domain, const char* key, cha
         return CopyRendered(xml.get(), buffer, size);
     }
     if (type == cf.CFArrayGetTypeID()) {
-        CFHolder xml(cf.CFPropertyListCreateData(nullptr, value.get(), kCFPropertyListXMLFormat,
-                                                 0, nullptr));
+        CFHolder xml(cf.CFPropertyListCreateData(nullptr, value.get(), kCFPropertyListXMLFormat, 0,
+                                                 nullptr));
         return CopyRendered(xml.get(), buffer, size);
     }
     if (type == cf.CFNumberGetTypeID()) {

@@ -29,6 +29,8 @@ MdDeviceTable& MdDevices();
 // Apple's notification thread enters the layer here.
 void MdOnDeviceNotification(AMDeviceNotificationInfo* info, void* cookie);
 
-inline uintptr_t MdDeviceKey(AMDeviceRef device) { return reinterpret_cast<uintptr_t>(device); }
+inline uintptr_t MdDeviceKey(AMDeviceRef device) {
+    return reinterpret_cast<uintptr_t>(device);
+}
 
 } // namespace device

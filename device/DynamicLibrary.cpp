@@ -14,6 +14,8 @@ void* OpenDynamicLibrary(const std::string& path, std::string* error) {
     return library;
 }
 
-void* FindExport(void* library, const char* name) { return dlsym(library, name); }
+void* FindExport(void* library, const char* name) {
+    return dlsym(library, name);
+}
 
 } // namespace device

@@ -10,11 +10,11 @@
 namespace device {
 
 struct MdFileInfo {
-    int32_t kind = 0;          // 0 unknown, 1 regular file, 2 directory, 3 symbolic link
-    int32_t size = 0;          // bytes; a size beyond 2^31 - 1 reads as 2^31 - 1
+    int32_t kind = 0; // 0 unknown, 1 regular file, 2 directory, 3 symbolic link
+    int32_t size = 0; // bytes; a size beyond 2^31 - 1 reads as 2^31 - 1
     int32_t reserved0 = 0;
-    int32_t modified = 0;      // seconds since 1970
-    int32_t created = 0;       // seconds since 1970
+    int32_t modified = 0; // seconds since 1970
+    int32_t created = 0;  // seconds since 1970
     int32_t linkCount = 0;
     int32_t reserved1[2] = {};
 };

@@ -6,7 +6,9 @@
 
 namespace device {
 
-uint32_t MdLastError() { return platform::GetLastError(); }
+uint32_t MdLastError() {
+    return platform::GetLastError();
+}
 
 int MdSubscribe(MdDeviceListener listener) {
     if (MdPrepareEnvironment() != 0) {
@@ -32,8 +34,7 @@ int MdSubscribe(MdDeviceListener listener) {
         }
     }
     AMDeviceNotificationRef notification = nullptr;
-    MdEntries().AMDeviceNotificationSubscribe(MdOnDeviceNotification, 0, 0, nullptr,
-                                              &notification);
+    MdEntries().AMDeviceNotificationSubscribe(MdOnDeviceNotification, 0, 0, nullptr, &notification);
     return slot;
 }
 

@@ -10,7 +10,9 @@
 
 namespace sim {
 
-std::string SimulatedAppleFolder() { return VIGIL_SIM_APPLE_DIR; }
+std::string SimulatedAppleFolder() {
+    return VIGIL_SIM_APPLE_DIR;
+}
 
 bool InstallAppleSupport(const AppleSupportOptions& options) {
     using platform::Hive;

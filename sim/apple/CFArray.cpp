@@ -25,13 +25,17 @@ bool CFArray::Equals(const CFObject& other) const {
 using namespace sim;
 
 namespace {
-CFArray* ArrayOf(device::CFArrayRef array) { return As<CFArray>(array, kTypeArray); }
+CFArray* ArrayOf(device::CFArrayRef array) {
+    return As<CFArray>(array, kTypeArray);
+}
 bool InRange(CFArray* array, CFIndex index) {
     return array && index >= 0 && static_cast<size_t>(index) < array->items.size();
 }
 } // namespace
 
-SIM_EXPORT CFTypeID CFArrayGetTypeID() { return kTypeArray; }
+SIM_EXPORT CFTypeID CFArrayGetTypeID() {
+    return kTypeArray;
+}
 
 SIM_EXPORT device::CFMutableArrayRef CFArrayCreateMutable(device::CFAllocatorRef, CFIndex,
                                                           const void*) {

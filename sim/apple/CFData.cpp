@@ -12,7 +12,9 @@ bool CFData::Equals(const CFObject& other) const {
 
 using namespace sim;
 
-SIM_EXPORT CFTypeID CFDataGetTypeID() { return kTypeData; }
+SIM_EXPORT CFTypeID CFDataGetTypeID() {
+    return kTypeData;
+}
 
 SIM_EXPORT device::CFDataRef CFDataCreate(device::CFAllocatorRef, const uint8_t* bytes,
                                           CFIndex length) {

@@ -36,10 +36,14 @@ bool CFDictionary::Equals(const CFObject& other) const {
 using namespace sim;
 
 namespace {
-CFDictionary* DictionaryOf(device::CFDictionaryRef d) { return As<CFDictionary>(d, kTypeDictionary); }
+CFDictionary* DictionaryOf(device::CFDictionaryRef d) {
+    return As<CFDictionary>(d, kTypeDictionary);
+}
 } // namespace
 
-SIM_EXPORT CFTypeID CFDictionaryGetTypeID() { return kTypeDictionary; }
+SIM_EXPORT CFTypeID CFDictionaryGetTypeID() {
+    return kTypeDictionary;
+}
 
 SIM_EXPORT device::CFMutableDictionaryRef CFDictionaryCreateMutable(device::CFAllocatorRef, CFIndex,
                                                                     const void*, const void*) {
@@ -97,7 +101,8 @@ SIM_EXPORT void CFDictionaryGetKeysAndValues(device::CFDictionaryRef dictionary,
     }
 }
 
-SIM_EXPORT void CFDictionaryRemoveValue(device::CFMutableDictionaryRef dictionary, const void* key) {
+SIM_EXPORT void CFDictionaryRemoveValue(device::CFMutableDictionaryRef dictionary,
+                                        const void* key) {
     CFDictionary* d = DictionaryOf(dictionary);
     if (!d || !key)
         return;

@@ -27,14 +27,18 @@ CFBoolean gFalse{false};
 SIM_EXPORT const device::CFBooleanRef kCFBooleanTrue = &gTrue;
 SIM_EXPORT const device::CFBooleanRef kCFBooleanFalse = &gFalse;
 
-SIM_EXPORT CFTypeID CFBooleanGetTypeID() { return kTypeBoolean; }
+SIM_EXPORT CFTypeID CFBooleanGetTypeID() {
+    return kTypeBoolean;
+}
 
 SIM_EXPORT device::Boolean CFBooleanGetValue(device::CFBooleanRef value) {
     auto* boolean = As<CFBoolean>(value, kTypeBoolean);
     return boolean && boolean->value ? 1 : 0;
 }
 
-SIM_EXPORT CFTypeID CFNumberGetTypeID() { return kTypeNumber; }
+SIM_EXPORT CFTypeID CFNumberGetTypeID() {
+    return kTypeNumber;
+}
 
 SIM_EXPORT device::CFNumberRef CFNumberCreate(device::CFAllocatorRef, CFIndex type,
                                               const void* value) {
@@ -68,8 +72,8 @@ SIM_EXPORT device::Boolean CFNumberGetValue(device::CFNumberRef number, CFIndex 
     auto* n = As<CFNumber>(number, kTypeNumber);
     if (!n || !value)
         return 0;
-    bool exact = n->kind != device::kCFNumberDoubleType ||
-                 static_cast<double>(n->integer) == n->real;
+    bool exact =
+        n->kind != device::kCFNumberDoubleType || static_cast<double>(n->integer) == n->real;
     switch (type) {
     case device::kCFNumberSInt32Type: {
         auto v = static_cast<int32_t>(n->integer);

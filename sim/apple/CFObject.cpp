@@ -47,16 +47,22 @@ CFObject* Retained(CFObject* object) {
 
 using namespace sim;
 
-SIM_EXPORT long VigilCFLiveObjects() { return gLiveObjects.load(); }
+SIM_EXPORT long VigilCFLiveObjects() {
+    return gLiveObjects.load();
+}
 
-SIM_EXPORT CFTypeRef CFRetain(CFTypeRef object) { return Retained(Obj(object)); }
+SIM_EXPORT CFTypeRef CFRetain(CFTypeRef object) {
+    return Retained(Obj(object));
+}
 
 SIM_EXPORT void CFRelease(CFTypeRef object) {
     if (object)
         Obj(object)->Release();
 }
 
-SIM_EXPORT CFTypeID CFGetTypeID(CFTypeRef object) { return object ? Obj(object)->type() : 0; }
+SIM_EXPORT CFTypeID CFGetTypeID(CFTypeRef object) {
+    return object ? Obj(object)->type() : 0;
+}
 
 SIM_EXPORT device::Boolean CFEqual(CFTypeRef a, CFTypeRef b) {
     return Equal(Obj(a), Obj(b)) ? 1 : 0;

@@ -60,7 +60,8 @@ struct CFString : CFObject {
 };
 
 struct CFData : CFObject {
-    explicit CFData(std::vector<uint8_t> bytes = {}) : CFObject(kTypeData), bytes(std::move(bytes)) {}
+    explicit CFData(std::vector<uint8_t> bytes = {})
+        : CFObject(kTypeData), bytes(std::move(bytes)) {}
     bool Equals(const CFObject& other) const override;
     std::vector<uint8_t> bytes;
 };
@@ -96,7 +97,9 @@ struct CFDictionary : CFObject {
     std::vector<std::pair<CFObject*, CFObject*>>::iterator Find(const CFObject* key);
 };
 
-inline CFObject* Obj(CFTypeRef ref) { return const_cast<CFObject*>(static_cast<const CFObject*>(ref)); }
+inline CFObject* Obj(CFTypeRef ref) {
+    return const_cast<CFObject*>(static_cast<const CFObject*>(ref));
+}
 template <class T> T* As(CFTypeRef ref, CFTypeID type) {
     CFObject* object = Obj(ref);
     return object && object->type() == type ? static_cast<T*>(object) : nullptr;

@@ -160,7 +160,7 @@ CFObject* Parse(device::CFDataRef data, CFIndex* format) {
         return nullptr;
     if (format)
         *format = plist_is_binary(bytes, length) ? device::kCFPropertyListBinaryFormat
-                                                  : device::kCFPropertyListXMLFormat;
+                                                 : device::kCFPropertyListXMLFormat;
     CFObject* object = FromNode(root, 0);
     plist_free(root);
     return object;
@@ -205,11 +205,9 @@ SIM_EXPORT device::CFPropertyListRef CFPropertyListCreateFromXMLData(device::CFA
     return object;
 }
 
-SIM_EXPORT device::CFPropertyListRef CFPropertyListCreateWithData(device::CFAllocatorRef,
-                                                                  device::CFDataRef data,
-                                                                  device::CFOptionFlags,
-                                                                  CFIndex* format,
-                                                                  device::CFErrorRef* error) {
+SIM_EXPORT device::CFPropertyListRef
+CFPropertyListCreateWithData(device::CFAllocatorRef, device::CFDataRef data, device::CFOptionFlags,
+                             CFIndex* format, device::CFErrorRef* error) {
     if (error)
         *error = nullptr; // no error objects are modelled
     return Parse(data, format);

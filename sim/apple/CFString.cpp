@@ -16,8 +16,11 @@ CFIndex Utf16Units(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
         auto lead = static_cast<unsigned char>(text[i]);
-        size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2
-                                     : (lead >> 3) == 30 ? 3 : 4;
+        size_t extra = lead < 0x80         ? 0
+                       : (lead >> 5) == 6  ? 1
+                       : (lead >> 4) == 14 ? 2
+                       : (lead >> 3) == 30 ? 3
+                                           : 4;
         if (extra == 4 || i + extra >= text.size())
             return -1;
         for (size_t k = 1; k <= extra; ++k)
@@ -44,7 +47,9 @@ bool CFString::Equals(const CFObject& other) const {
 
 using namespace sim;
 
-SIM_EXPORT CFTypeID CFStringGetTypeID() { return kTypeString; }
+SIM_EXPORT CFTypeID CFStringGetTypeID() {
+    return kTypeString;
+}
 
 SIM_EXPORT device::CFStringRef CFStringCreateWithCString(device::CFAllocatorRef, const char* text,
                                                          uint32_t /*encoding*/) {

@@ -93,9 +93,9 @@ SIM_EXPORT int AFCFileInfoOpen(AFCConnectionRef connection, const char* path,
     int64_t size = file.reportedSize >= 0 ? file.reportedSize
                    : directory            ? 102
                                           : static_cast<int64_t>(file.bytes.size());
-    const char* kind = directory                              ? "S_IFDIR"
+    const char* kind = directory                          ? "S_IFDIR"
                        : file.kind == SimFile::Kind::Link ? "S_IFLNK"
-                                                              : "S_IFREG";
+                                                          : "S_IFREG";
     auto* pairs = new KeyValue;
     pairs->pairs = {
         {"st_size", std::to_string(size)},
@@ -111,8 +111,7 @@ SIM_EXPORT int AFCFileInfoOpen(AFCConnectionRef connection, const char* path,
     return 0;
 }
 
-SIM_EXPORT int AFCKeyValueRead(device::AFCKeyValueRef pairs, const char** key,
-                               const char** value) {
+SIM_EXPORT int AFCKeyValueRead(device::AFCKeyValueRef pairs, const char** key, const char** value) {
     auto* kv = As<KeyValue>(pairs, kTypeKeyValue);
     if (!kv || !key || !value)
         return kAfcInvalidArgument;

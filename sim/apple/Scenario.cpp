@@ -73,7 +73,8 @@ SimDeviceSpec ReadDevice(const Json::Value& spec) {
         }
     }
     for (const auto& event : spec["timeline"])
-        device.timeline.push_back({event.get("at", 0).asInt64(), event.get("event", "").asString()});
+        device.timeline.push_back(
+            {event.get("at", 0).asInt64(), event.get("event", "").asString()});
     // A device whose timeline plugs it in is away at the start unless the scenario says otherwise.
     bool arrivesLater = false;
     for (const SimEvent& event : device.timeline)

@@ -1,7 +1,8 @@
 // vigil-sim-apple-setup: installs the simulated Apple support into the registry stand-in
 // (VIGIL_REGISTRY), or steers a running device library.
 //   vigil-sim-apple-setup [--dir FOLDER] [--service running|stopped|absent] [--restricted]
-//   vigil-sim-apple-setup --control SOCKET COMMAND...     e.g. --control /tmp/s.json.ctl unplug iphone
+//   vigil-sim-apple-setup --control SOCKET COMMAND...     e.g. --control /tmp/s.json.ctl unplug
+//   iphone
 #include <cstdio>
 #include <cstring>
 #include <string>

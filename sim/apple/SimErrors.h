@@ -8,8 +8,8 @@ namespace sim {
 constexpr int kErrorNotConnected = static_cast<int>(0xE8000084); // device away or not connected
 constexpr int kErrorNoSession = static_cast<int>(0xE800000D);    // no session started
 constexpr int kErrorInvalidPairing = static_cast<int>(0xE8000025);
-constexpr int kErrorPasscode = static_cast<int>(0xE800001A);      // locked: pairing refused
-constexpr int kErrorUserDenied = static_cast<int>(0xE8000065);    // the user refused pairing
+constexpr int kErrorPasscode = static_cast<int>(0xE800001A);   // locked: pairing refused
+constexpr int kErrorUserDenied = static_cast<int>(0xE8000065); // the user refused pairing
 constexpr int kErrorInvalidService = static_cast<int>(0xE8000022);
 constexpr int kErrorInvalidArgument = static_cast<int>(0xE8000002);
 

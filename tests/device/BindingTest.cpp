@@ -27,7 +27,9 @@ void CopyLibrary(const std::string& name, const std::string& to) {
                   fs::copy_options::overwrite_existing);
 }
 
-std::string Path() { return platform::GetEnvironmentVariable("PATH").value_or(""); }
+std::string Path() {
+    return platform::GetEnvironmentVariable("PATH").value_or("");
+}
 
 } // namespace
 
@@ -43,8 +45,8 @@ TEST(Binding, MissingFolderFailsAndLeavesPathAlone) {
         InOwnProcess([&] {
             SimWorld world;
             std::string folder = sim::SimulatedAppleFolder();
-            ASSERT_TRUE(sim::InstallAppleSupport({c.deviceSupport ? folder : "",
-                                                  c.applicationSupport ? folder : ""}));
+            ASSERT_TRUE(sim::InstallAppleSupport(
+                {c.deviceSupport ? folder : "", c.applicationSupport ? folder : ""}));
             std::string before = Path();
             EXPECT_EQ(MdPrepareEnvironment(), -1);
             EXPECT_EQ(Path(), before);
@@ -205,8 +207,8 @@ TEST(Binding, LoadLibraryReportsTheLoadersError) {
     InOwnProcess([] {
         SimWorld world;
         std::ofstream(world.folder() + "/Fake.dll") << "not a library";
-        platform::SetEnvironmentVariable("PATH", "%SystemRoot%\\system32;;" + world.folder() +
-                                                     ";" + sim::SimulatedAppleFolder() + ":/bin");
+        platform::SetEnvironmentVariable("PATH", "%SystemRoot%\\system32;;" + world.folder() + ";" +
+                                                     sim::SimulatedAppleFolder() + ":/bin");
         EXPECT_EQ(MdLoadLibrary(u"Nowhere.dll"), nullptr);
         EXPECT_EQ(platform::GetLastError(), platform::ERROR_MOD_NOT_FOUND);
         EXPECT_EQ(MdLoadLibrary(u"Fake.dll"), nullptr);
@@ -226,8 +228,9 @@ TEST(Binding, NotOnTheDefaultSearchPath) {
 
 TEST(Binding, OwnProcessCarriesFailuresBack) {
     // Every test here relies on the child's failures reaching the parent.
-    EXPECT_NE(devtest::RunInChild([] { ADD_FAILURE() << "expected: a failure in the child"; })
-                  .find("reported failures"),
+    EXPECT_NE(devtest::RunInChild([] {
+                  ADD_FAILURE() << "expected: a failure in the child";
+              }).find("reported failures"),
               std::string::npos);
     EXPECT_NE(devtest::RunInChild([] { abort(); }).find("died"), std::string::npos);
     EXPECT_EQ(devtest::RunInChild([] {}), "");

@@ -146,9 +146,11 @@ TEST(Sessions, SeventeenthListenerIsNotStoredButSubscribes) {
         ASSERT_EQ(devtest::Control("unplug iphone"), 0);
         ASSERT_EQ(devtest::Control("unplug bare"), 0); // its removal follows the whole of iphone's
         AMDeviceRef bare = devtest::DeviceHandle("bare");
-        EXPECT_TRUE(ListenerLog::WaitUntil([&] { return ListenerLog::RemovalsOfLocked(bare) > 0; }));
+        EXPECT_TRUE(
+            ListenerLog::WaitUntil([&] { return ListenerLog::RemovalsOfLocked(bare) > 0; }));
         int removals = 0;
-        ListenerLog::WaitUntil([&] { return (removals = ListenerLog::RemovalsOfLocked(iphone)), true; });
+        ListenerLog::WaitUntil(
+            [&] { return (removals = ListenerLog::RemovalsOfLocked(iphone)), true; });
         EXPECT_EQ(removals, 17 * 16);
         EXPECT_EQ(MdIsDevicePresent(iphone), 0);
     });

@@ -1,13 +1,13 @@
 #include "tests/device/SimDevices.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "device/DynamicLibrary.h"
@@ -47,7 +47,8 @@ void InOwnProcess(const std::function<void()>& body) {
 
 std::string SimWorld::DefaultScenario() {
     const char* source = getenv("VIGIL_SOURCE_DIR");
-    return std::string(source ? source : VIGIL_SOURCE_DIR_DEFAULT) + "/tests/device/data/devices.json";
+    return std::string(source ? source : VIGIL_SOURCE_DIR_DEFAULT) +
+           "/tests/device/data/devices.json";
 }
 
 SimWorld::SimWorld(const std::string& scenario) {
@@ -133,8 +134,8 @@ long LiveObjects() {
 }
 
 int Control(const char* command) {
-    auto control = Export<int (*)(const char*)>(device::MdEntries().iTunesMobileDevice,
-                                                "VigilSimControl");
+    auto control =
+        Export<int (*)(const char*)>(device::MdEntries().iTunesMobileDevice, "VigilSimControl");
     return control ? control(command) : -1;
 }
 

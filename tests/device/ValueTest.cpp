@@ -36,9 +36,10 @@ TEST(Values, CopyValueTextByTypeAndBufferSize) {
     struct Case {
         const char* domain;
         const char* key;
-        int size;   // -1: no buffer
+        int size; // -1: no buffer
         int result;
-        std::string bytes; // what the buffer holds afterwards, up to size (kUntouched = not written)
+        std::string
+            bytes; // what the buffer holds afterwards, up to size (kUntouched = not written)
     };
     const std::string name = "Test iPhone";
     const Case cases[] = {
@@ -101,7 +102,7 @@ TEST(Values, ContainersRenderAsXmlPropertyLists) {
             xml.resize(static_cast<size_t>(length));
             EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
             EXPECT_NE(xml.find(std::string(key) == "Languages" ? "<string>de</string>"
-                                                                : "<key>cameras</key>"),
+                                                               : "<key>cameras</key>"),
                       std::string::npos);
             // A buffer shorter than the XML gets its first bytes and no terminator.
             char head[8];
