@@ -12,10 +12,11 @@ int MdPrepareEnvironment();
 // 0 when "Apple Mobile Device" runs or was started, -2 when it is stopped and this user may not
 // start it, -1 otherwise.
 int MdEnsureDeviceService();
-// Looks for the file in every folder of PATH (entries separated by ';', the separator that
-// MdPrepareEnvironment writes) and loads the first one found. Null on failure, with the last
-// error set to ERROR_MOD_NOT_FOUND when no folder holds the file, or ERROR_BAD_EXE_FORMAT when
-// the loader refused it (its message goes to the log).
+// Looks for the file in every folder of PATH and loads the first one found. Entries are separated
+// by ';' (what MdPrepareEnvironment writes in front) and by ':' (what the inherited PATH of this
+// platform uses); empty entries and folders that do not exist are skipped. Null on failure, with
+// the last error set to ERROR_MOD_NOT_FOUND when no folder holds the file, or ERROR_BAD_EXE_FORMAT
+// when the loader refused it (its message goes to the log).
 void* MdLoadLibrary(std::u16string_view fileName);
 // 0 when all four libraries are loaded and bound (now or before), -1 when one cannot be loaded;
 // the libraries loaded so far stay loaded and are not loaded again by the next call.

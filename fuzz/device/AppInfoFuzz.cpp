@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -43,10 +44,16 @@ struct Harness {
     int (*putFile)(const char*, const char*, const char*, const void*, size_t) = nullptr;
     device::AMDeviceRef device = nullptr;
     long baseline = 0;
+    std::string folder;
+
+    ~Harness() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 
     Harness() {
         char pattern[] = "/tmp/vigil-fuzz-app-info-XXXXXX";
-        std::string folder = mkdtemp(pattern);
+        folder = mkdtemp(pattern);
         std::string scenario = folder + "/scenario.json";
         std::ofstream(scenario) << R"({"devices": [{"handle": "fuzz", "services": {")" << kService
                                 << R"(": {"files": {}}}}]})";
