@@ -95,12 +95,13 @@ TEST(Sessions, ArrivalAndRemovalThroughTheControlSocket) {
         AMDeviceRef iphone = devtest::StartWithDevice("iphone");
         ASSERT_NE(iphone, nullptr);
         ASSERT_EQ(MdConnect(iphone), 0);
-        int removals = ListenerLog::removals;
         EXPECT_EQ(sim::SendDeviceControl(world.controlSocket(), "unplug iphone"), "ok");
         // The layer forgets a device after its listeners ran; the removal of a second device,
         // delivered on the same thread, shows that the first one is complete.
         EXPECT_EQ(sim::SendDeviceControl(world.controlSocket(), "unplug bare"), "ok");
-        EXPECT_TRUE(ListenerLog::WaitUntil([&] { return ListenerLog::removals == removals + 2; }));
+        AMDeviceRef bare = devtest::DeviceHandle("bare");
+        EXPECT_TRUE(
+            ListenerLog::WaitUntil([&] { return ListenerLog::RemovalsOfLocked(bare) == 1; }));
         EXPECT_EQ(MdIsDevicePresent(iphone), 0);
         // Operations on a removed device fail as for an unknown one.
         EXPECT_EQ(MdConnect(iphone), -1);
