@@ -4,6 +4,7 @@
 #include <plist/plist.h>
 #include <type_traits>
 
+#include "sim/apple/BinaryPlistKeys.h"
 #include "sim/apple/CFObject.h"
 
 SIM_EXPORT const device::CFBooleanRef kCFBooleanTrue;
@@ -154,6 +155,8 @@ CFObject* Parse(device::CFDataRef data, CFIndex* format) {
         return nullptr;
     auto* bytes = reinterpret_cast<const char*>(block->bytes.data());
     auto length = static_cast<uint32_t>(block->bytes.size());
+    if (plist_is_binary(bytes, length) && !BinaryPlistKeysAreSafe(block->bytes.data(), length))
+        return nullptr;
     plist_t root = nullptr;
     plist_from_memory(bytes, length, &root);
     if (!root)

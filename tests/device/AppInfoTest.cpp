@@ -1,6 +1,9 @@
 // Installed application info from Info.plist files on the device.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 #include "device/Device.h"
@@ -112,6 +115,16 @@ TEST(AppInfo, NewBytesForTheSamePath) {
         EXPECT_STREQ(info.bundleIdentifier, "fed");
         EXPECT_STREQ(info.displayName, "FedExec"); // a name that is no text does not count
         ASSERT_EQ(devtest::PutFile("iphone", "com.vigil.bundlefiles", path, ""), 0);
+        EXPECT_EQ(MdReadAppInfo(iphone, "/Applications/Fed.app", &info, 0), -1);
+        EXPECT_EQ(MdLastError(), kMdErrorInfoPlist);
+        // A binary list with a zero character inside a key (found by fuzzing): refused, where
+        // libplist would abort the process.
+        std::ifstream in(std::string(getenv("VIGIL_SOURCE_DIR")) +
+                             "/fuzz/corpus/app_info/binary_key_with_zero.plist",
+                         std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(devtest::PutFile("iphone", "com.vigil.bundlefiles", path, bytes), 0);
         EXPECT_EQ(MdReadAppInfo(iphone, "/Applications/Fed.app", &info, 0), -1);
         EXPECT_EQ(MdLastError(), kMdErrorInfoPlist);
     });
