@@ -117,14 +117,21 @@ TEST(AppInfo, NewBytesForTheSamePath) {
         ASSERT_EQ(devtest::PutFile("iphone", "com.vigil.bundlefiles", path, ""), 0);
         EXPECT_EQ(MdReadAppInfo(iphone, "/Applications/Fed.app", &info, 0), -1);
         EXPECT_EQ(MdLastError(), kMdErrorInfoPlist);
-        // A binary list with a zero character inside a key (found by fuzzing): refused, where
-        // libplist would abort the process.
-        std::ifstream in(std::string(getenv("VIGIL_SOURCE_DIR")) +
-                             "/fuzz/corpus/app_info/binary_key_with_zero.plist",
-                         std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
-        ASSERT_EQ(devtest::PutFile("iphone", "com.vigil.bundlefiles", path, bytes), 0);
+        // A binary list written by another writer is read; one with a zero character inside a
+        // key (found by fuzzing) is refused, where libplist would abort the process.
+        auto corpus = [](const char* name) {
+            std::ifstream in(devtest::SourceDir() + "/fuzz/corpus/app_info/" + name,
+                             std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        };
+        ASSERT_EQ(devtest::PutFile("iphone", "com.vigil.bundlefiles", path, corpus("binary.plist")),
+                  0);
+        ASSERT_EQ(MdReadAppInfo(iphone, "/Applications/Fed.app", &info, 0), 0);
+        EXPECT_STREQ(info.bundleIdentifier, "com.example.app");
+        std::string zeroKey = corpus("binary_key_with_zero.plist");
+        ASSERT_FALSE(zeroKey.empty());
+        ASSERT_EQ(devtest::PutFile("iphone", "com.vigil.bundlefiles", path, zeroKey), 0);
         EXPECT_EQ(MdReadAppInfo(iphone, "/Applications/Fed.app", &info, 0), -1);
         EXPECT_EQ(MdLastError(), kMdErrorInfoPlist);
     });

@@ -17,6 +17,9 @@ void InOwnProcess(const std::function<void()>& body);
 // The same run; empty when the child succeeded, else what went wrong.
 std::string RunInChild(const std::function<void()>& body);
 
+// The source tree (VIGIL_SOURCE_DIR when ctest runs the test, else the one this was built from).
+std::string SourceDir();
+
 // A temporary folder with the registry stand-in (VIGIL_REGISTRY), the scenario
 // (VIGIL_DEVICE_SCENARIO, default tests/device/data/devices.json) and the control socket
 // (VIGIL_DEVICE_CONTROL) set in the environment. The folder is removed at the end.
