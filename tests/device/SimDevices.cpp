@@ -45,10 +45,13 @@ void InOwnProcess(const std::function<void()>& body) {
     EXPECT_EQ(failure, "");
 }
 
-std::string SimWorld::DefaultScenario() {
+std::string SourceDir() {
     const char* source = getenv("VIGIL_SOURCE_DIR");
-    return std::string(source ? source : VIGIL_SOURCE_DIR_DEFAULT) +
-           "/tests/device/data/devices.json";
+    return source ? source : VIGIL_SOURCE_DIR_DEFAULT;
+}
+
+std::string SimWorld::DefaultScenario() {
+    return SourceDir() + "/tests/device/data/devices.json";
 }
 
 SimWorld::SimWorld(const std::string& scenario) {
