@@ -18,14 +18,10 @@ bool CFNumber::Equals(const CFObject& other) const {
 
 using namespace sim;
 
-namespace {
-CFBoolean gTrue{true};
-CFBoolean gFalse{false};
-} // namespace
-
-// Pointer variables, as the callers expect: they keep the object each one points to.
-SIM_EXPORT const device::CFBooleanRef kCFBooleanTrue = &gTrue;
-SIM_EXPORT const device::CFBooleanRef kCFBooleanFalse = &gFalse;
+// Pointer variables, as the callers expect: they keep the object each one points to. The objects
+// are never destroyed, so they stay valid while threads run during the process's exit.
+SIM_EXPORT const device::CFBooleanRef kCFBooleanTrue = new CFBoolean(true);
+SIM_EXPORT const device::CFBooleanRef kCFBooleanFalse = new CFBoolean(false);
 
 SIM_EXPORT CFTypeID CFBooleanGetTypeID() {
     return kTypeBoolean;

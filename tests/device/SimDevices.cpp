@@ -72,23 +72,32 @@ std::atomic<int> ListenerLog::removals{0};
 
 namespace {
 // The listener runs on the library's notification thread and wakes the waiting test thread;
-// the mutex pairs the counter updates with the wait so that no wake-up is lost.
-std::mutex gEventLock;
-std::condition_variable gEvent;
-std::map<device::AMDeviceRef, int> gRemovalsByDevice; // guarded by gEventLock
+// the mutex pairs the counter updates with the wait so that no wake-up is lost. Never destroyed:
+// the notification thread may still deliver while the process exits.
+struct Events {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::map<device::AMDeviceRef, int> removalsByDevice; // guarded by lock
+};
+Events& TheEvents() {
+    static Events* events = new Events;
+    return *events;
+}
 } // namespace
 
 void ListenerLog::Listener(device::AMDeviceRef device, int attached) {
-    std::lock_guard<std::mutex> guard(gEventLock);
+    Events& events = TheEvents();
+    std::lock_guard<std::mutex> guard(events.lock);
     (attached ? arrivals : removals).fetch_add(1);
     if (!attached)
-        ++gRemovalsByDevice[device];
-    gEvent.notify_all();
+        ++events.removalsByDevice[device];
+    events.changed.notify_all();
 }
 
 int ListenerLog::RemovalsOfLocked(device::AMDeviceRef device) {
-    auto it = gRemovalsByDevice.find(device);
-    return it == gRemovalsByDevice.end() ? 0 : it->second;
+    auto& removals = TheEvents().removalsByDevice;
+    auto it = removals.find(device);
+    return it == removals.end() ? 0 : it->second;
 }
 
 void ListenerLog::Reset() {
@@ -98,8 +107,9 @@ void ListenerLog::Reset() {
 
 bool ListenerLog::WaitUntil(const std::function<bool()>& condition) {
     // Everything a test waits for is announced to the listener, which wakes this wait.
-    std::unique_lock<std::mutex> lock(gEventLock);
-    return gEvent.wait_for(lock, std::chrono::seconds(10), condition);
+    Events& events = TheEvents();
+    std::unique_lock<std::mutex> lock(events.lock);
+    return events.changed.wait_for(lock, std::chrono::seconds(10), condition);
 }
 
 namespace {
