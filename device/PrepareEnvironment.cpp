@@ -27,7 +27,9 @@ std::optional<std::string> ReadInstallDir(std::u16string_view keyPath) {
     uint32_t type = 0;
     long rc = platform::RegQueryValueEx(key, u"InstallDir", &type, folder, &size);
     platform::RegCloseKey(key);
-    if (rc != platform::ERROR_SUCCESS)
+    // Only a text names a folder; a value of another type is as good as none.
+    if (rc != platform::ERROR_SUCCESS ||
+        (type != platform::REG_SZ && type != platform::REG_EXPAND_SZ))
         return std::nullopt;
     folder[kFolderBytes / 2 - 1] = 0; // a value that filled the room still ends here
     return platform::Utf16ToUtf8(folder);

@@ -57,6 +57,19 @@ TEST(Binding, MissingFolderFailsAndLeavesPathAlone) {
     }
 }
 
+TEST(Binding, FolderThatIsNoTextCountsAsMissing) {
+    InOwnProcess([] {
+        SimWorld world;
+        ASSERT_TRUE(sim::InstallSimulatedAppleSupport());
+        ASSERT_TRUE(platform::RegWriteDword(platform::Hive::LocalMachine,
+                                            u"SOFTWARE\\Apple Inc.\\Apple Application Support",
+                                            u"InstallDir", 7));
+        std::string before = Path();
+        EXPECT_EQ(MdPrepareEnvironment(), -1);
+        EXPECT_EQ(Path(), before);
+    });
+}
+
 TEST(Binding, FolderFoundUnderTheCurrentUserHive) {
     InOwnProcess([] {
         SimWorld world;
