@@ -33,7 +33,7 @@ SIM_EXPORT int AMDeviceConnect(AMDeviceRef handle) {
     World& world = World::Get();
     std::lock_guard<std::mutex> guard(world.lock);
     SimDevice* device = world.Lookup(handle);
-    if (!device || !device->spec.attached)
+    if (!device || !device->config.attached)
         return kErrorNotConnected;
     device->connected = true;
     return 0;
@@ -54,7 +54,7 @@ SIM_EXPORT int AMDeviceIsPaired(AMDeviceRef handle) {
     World& world = World::Get();
     std::lock_guard<std::mutex> guard(world.lock);
     SimDevice* device = world.Lookup(handle);
-    return device && device->spec.paired ? 1 : 0;
+    return device && device->config.paired ? 1 : 0;
 }
 
 SIM_EXPORT int AMDeviceValidatePairing(AMDeviceRef handle) {
@@ -63,7 +63,7 @@ SIM_EXPORT int AMDeviceValidatePairing(AMDeviceRef handle) {
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->connected)
         return kErrorNotConnected;
-    return device->spec.paired ? 0 : kErrorInvalidPairing;
+    return device->config.paired ? 0 : kErrorInvalidPairing;
 }
 
 SIM_EXPORT int AMDevicePair(AMDeviceRef handle) {
@@ -72,11 +72,11 @@ SIM_EXPORT int AMDevicePair(AMDeviceRef handle) {
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->connected)
         return kErrorNotConnected;
-    if (device->spec.locked)
+    if (device->config.locked)
         return kErrorPasscode; // trust can only be given on an unlocked screen
-    if (!device->spec.pairable)
+    if (!device->config.pairable)
         return kErrorUserDenied;
-    device->spec.paired = true;
+    device->config.paired = true;
     return 0;
 }
 
@@ -86,7 +86,7 @@ SIM_EXPORT int AMDeviceStartSession(AMDeviceRef handle) {
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->connected)
         return kErrorNotConnected;
-    if (!device->spec.paired)
+    if (!device->config.paired)
         return kErrorInvalidPairing;
     device->session = true;
     return 0;
@@ -111,11 +111,11 @@ SIM_EXPORT device::CFTypeRef AMDeviceCopyValue(AMDeviceRef handle, device::CFStr
         return nullptr;
     std::string domainName = TextOf(domain);
     std::string keyName = TextOf(key);
-    const Json::Value& values = device->spec.values[domainName];
+    const Json::Value& values = device->config.values[domainName];
     if (values.isObject() && values.isMember(keyName))
         return ValueFromJson(values[keyName]);
     if (domainName.empty() && keyName == "PasswordProtected")
-        return ValueFromJson(Json::Value(device->spec.locked));
+        return ValueFromJson(Json::Value(device->config.locked));
     return nullptr;
 }
 
@@ -123,9 +123,9 @@ SIM_EXPORT device::CFStringRef AMDeviceCopyDeviceIdentifier(AMDeviceRef handle) 
     World& world = World::Get();
     std::lock_guard<std::mutex> guard(world.lock);
     SimDevice* device = world.Lookup(handle);
-    if (!device || !device->spec.hasUdid)
+    if (!device || !device->config.hasUdid)
         return nullptr;
-    return new CFString(device->spec.udid);
+    return new CFString(device->config.udid);
 }
 
 SIM_EXPORT int VigilSimControl(const char* command) {
@@ -140,8 +140,8 @@ SIM_EXPORT int VigilSimPutFile(const char* handle, const char* service, const ch
     SimDevice* device = handle ? world.FindByName(handle) : nullptr;
     if (!device || !service || !path || (length > 0 && !bytes))
         return -1;
-    auto it = device->spec.services.find(service);
-    if (it == device->spec.services.end())
+    auto it = device->config.services.find(service);
+    if (it == device->config.services.end())
         return -1;
     SimFile& file = it->second.files[path];
     file = SimFile{};

@@ -39,8 +39,8 @@ bool Resolve(const SimService& service, const std::string& path, SimFile* found)
 
 // The service behind a connection, under the world's lock.
 const SimService* ServiceOf(FileConnection* connection) {
-    auto it = connection->device->spec.services.find(connection->service);
-    return it == connection->device->spec.services.end() ? nullptr : &it->second;
+    auto it = connection->device->config.services.find(connection->service);
+    return it == connection->device->config.services.end() ? nullptr : &it->second;
 }
 
 } // namespace

@@ -29,39 +29,39 @@ std::vector<uint8_t> PlistBytes(const Json::Value& value, const std::string& for
     return bytes;
 }
 
-SimFile ReadFile(const Json::Value& spec) {
+SimFile ReadFile(const Json::Value& config) {
     SimFile file;
-    if (spec.get("dir", false).asBool()) {
+    if (config.get("dir", false).asBool()) {
         file.kind = SimFile::Kind::Directory;
-    } else if (spec.isMember("link")) {
+    } else if (config.isMember("link")) {
         file.kind = SimFile::Kind::Link;
-        std::string target = spec["link"].asString();
+        std::string target = config["link"].asString();
         file.bytes.assign(target.begin(), target.end());
-    } else if (spec.isMember("text")) {
-        std::string text = spec["text"].asString();
+    } else if (config.isMember("text")) {
+        std::string text = config["text"].asString();
         file.bytes.assign(text.begin(), text.end());
-    } else if (spec.isMember("hex")) {
-        file.bytes = BytesFromHex(spec["hex"].asString());
-    } else if (spec.isMember("plist")) {
-        file.bytes = PlistBytes(spec["plist"], spec.get("format", "xml").asString());
+    } else if (config.isMember("hex")) {
+        file.bytes = BytesFromHex(config["hex"].asString());
+    } else if (config.isMember("plist")) {
+        file.bytes = PlistBytes(config["plist"], config.get("format", "xml").asString());
     }
-    file.reportedSize = spec.get("size", -1).asInt64();
-    file.modified = spec.get("mtime", 0).asInt64();
-    file.created = spec.get("birthtime", 0).asInt64();
+    file.reportedSize = config.get("size", -1).asInt64();
+    file.modified = config.get("mtime", 0).asInt64();
+    file.created = config.get("birthtime", 0).asInt64();
     return file;
 }
 
-SimDeviceSpec ReadDevice(const Json::Value& spec) {
-    SimDeviceSpec device;
-    device.handle = spec.get("handle", "").asString();
-    device.hasUdid = spec.isMember("udid");
-    device.udid = spec.get("udid", "").asString();
-    device.paired = spec.get("paired", true).asBool();
-    device.pairable = spec.get("pairable", true).asBool();
-    device.locked = spec.get("locked", false).asBool();
-    if (spec["values"].isObject())
-        device.values = spec["values"];
-    const Json::Value& services = spec["services"];
+SimDeviceConfig ReadDevice(const Json::Value& config) {
+    SimDeviceConfig device;
+    device.handle = config.get("handle", "").asString();
+    device.hasUdid = config.isMember("udid");
+    device.udid = config.get("udid", "").asString();
+    device.paired = config.get("paired", true).asBool();
+    device.pairable = config.get("pairable", true).asBool();
+    device.locked = config.get("locked", false).asBool();
+    if (config["values"].isObject())
+        device.values = config["values"];
+    const Json::Value& services = config["services"];
     if (services.isObject()) {
         for (const auto& name : services.getMemberNames()) {
             SimService& service = device.services[name];
@@ -72,21 +72,21 @@ SimDeviceSpec ReadDevice(const Json::Value& spec) {
                 service.files[path] = ReadFile(files[path]);
         }
     }
-    for (const auto& event : spec["timeline"])
+    for (const auto& event : config["timeline"])
         device.timeline.push_back(
             {event.get("at", 0).asInt64(), event.get("event", "").asString()});
     // A device whose timeline plugs it in is away at the start unless the scenario says otherwise.
     bool arrivesLater = false;
     for (const SimEvent& event : device.timeline)
         arrivesLater = arrivesLater || event.command == "plug";
-    device.attached = spec.get("attached", !arrivesLater).asBool();
+    device.attached = config.get("attached", !arrivesLater).asBool();
     return device;
 }
 
 } // namespace
 
-std::vector<SimDeviceSpec> LoadScenario() {
-    std::vector<SimDeviceSpec> devices;
+std::vector<SimDeviceConfig> LoadScenario() {
+    std::vector<SimDeviceConfig> devices;
     const char* path = getenv("VIGIL_DEVICE_SCENARIO");
     if (!path || !*path)
         return devices;
@@ -96,9 +96,9 @@ std::vector<SimDeviceSpec> LoadScenario() {
     std::string errors;
     if (!in || !Json::parseFromStream(builder, in, &root, &errors) || !root.isObject())
         return devices;
-    for (const auto& spec : root["devices"])
-        if (spec.isObject() && spec.isMember("handle"))
-            devices.push_back(ReadDevice(spec));
+    for (const auto& config : root["devices"])
+        if (config.isObject() && config.isMember("handle"))
+            devices.push_back(ReadDevice(config));
     return devices;
 }
 

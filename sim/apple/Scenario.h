@@ -49,7 +49,7 @@ struct SimEvent {
     std::string command; // "plug", "unplug", "lock" or "unlock"
 };
 
-struct SimDeviceSpec {
+struct SimDeviceConfig {
     std::string handle;
     std::string udid;
     bool hasUdid = false;
@@ -63,6 +63,6 @@ struct SimDeviceSpec {
 };
 
 // The devices of the scenario file, or none.
-std::vector<SimDeviceSpec> LoadScenario();
+std::vector<SimDeviceConfig> LoadScenario();
 
 } // namespace sim

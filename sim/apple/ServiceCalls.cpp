@@ -18,12 +18,12 @@ namespace {
 int CheckService(World& world, AMDeviceRef handle, device::CFStringRef name, SimDevice** out,
                  std::string* service) {
     SimDevice* device = world.Lookup(handle);
-    if (!device || !device->spec.attached)
+    if (!device || !device->config.attached)
         return kErrorNotConnected;
     if (!device->session)
         return kErrorNoSession;
     auto* text = As<CFString>(name, kTypeString);
-    if (!text || !device->spec.services.count(text->utf8))
+    if (!text || !device->config.services.count(text->utf8))
         return kErrorInvalidService;
     *out = device;
     *service = text->utf8;

@@ -66,10 +66,10 @@ World& World::Get() {
 }
 
 World::World() {
-    for (SimDeviceSpec& spec : LoadScenario()) {
-        auto* device = new SimDevice(std::move(spec));
+    for (SimDeviceConfig& config : LoadScenario()) {
+        auto* device = new SimDevice(std::move(config));
         devices_.push_back(device);
-        for (const SimEvent& event : device->spec.timeline)
+        for (const SimEvent& event : device->config.timeline)
             timeline_.push_back({event.atMs, device, event.command});
     }
     std::stable_sort(timeline_.begin(), timeline_.end(),
@@ -86,7 +86,7 @@ SimDevice* World::Lookup(const void* handle) {
 
 SimDevice* World::FindByName(const std::string& name) {
     for (SimDevice* device : devices_)
-        if (device->spec.handle == name)
+        if (device->config.handle == name)
             return device;
     return nullptr;
 }
@@ -108,7 +108,7 @@ int World::Subscribe(device::AMDeviceNotificationCallback callback, void* cookie
     int index = static_cast<int>(subscribers_.size());
     subscribers_.push_back({callback, cookie});
     for (SimDevice* device : devices_)
-        if (device->spec.attached)
+        if (device->config.attached)
             Enqueue(device, device::kAMDeviceAttached, index);
     if (!started_) {
         started_ = true;
@@ -122,21 +122,21 @@ int World::Subscribe(device::AMDeviceNotificationCallback callback, void* cookie
 
 bool World::Apply(SimDevice* device, const std::string& verb) {
     if (verb == "plug") {
-        if (!device->spec.attached) {
-            device->spec.attached = true;
+        if (!device->config.attached) {
+            device->config.attached = true;
             Enqueue(device, device::kAMDeviceAttached, -1);
         }
     } else if (verb == "unplug") {
-        if (device->spec.attached) {
-            device->spec.attached = false;
+        if (device->config.attached) {
+            device->config.attached = false;
             device->connected = false;
             device->session = false;
             Enqueue(device, device::kAMDeviceDetached, -1);
         }
     } else if (verb == "lock") {
-        device->spec.locked = true;
+        device->config.locked = true;
     } else if (verb == "unlock") {
-        device->spec.locked = false;
+        device->config.locked = false;
     } else {
         return false;
     }

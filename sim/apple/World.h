@@ -17,8 +17,9 @@ namespace sim {
 // Devices are owned by the world for the life of the process; callers' retains and releases
 // change nothing.
 struct SimDevice : CFObject {
-    explicit SimDevice(SimDeviceSpec spec) : CFObject(kTypeDevice, true), spec(std::move(spec)) {}
-    SimDeviceSpec spec; // attached, paired and locked change as the device lives
+    explicit SimDevice(SimDeviceConfig config)
+        : CFObject(kTypeDevice, true), config(std::move(config)) {}
+    SimDeviceConfig config; // attached, paired and locked change as the device lives
     bool connected = false;
     bool session = false;
 };
