@@ -1,0 +1,8 @@
+// The sync library is loaded and bound but nothing of it is called; it exports one harmless entry
+// so that a bound slot of it can be seen.
+#include <cstdint>
+
+extern "C" __attribute__((visibility("default"))) uint32_t
+ATHostConnectionGetCurrentSessionNumber(void*) {
+    return 0;
+}

@@ -1,0 +1,133 @@
+// Device services. A plain service gives a socket whose far end is already closed (nothing in
+// the simulation talks over it); a secure one gives a service connection whose socket the file
+// service recognises.
+#include <sys/socket.h>
+#include <type_traits>
+#include <unistd.h>
+
+#include "sim/apple/SimErrors.h"
+#include "sim/apple/World.h"
+
+using namespace sim;
+using device::AMDeviceRef;
+using device::AMDServiceConnectionRef;
+
+namespace {
+
+// The device and the service, checked under the world's lock: 0 or the device's error.
+int CheckService(World& world, AMDeviceRef handle, device::CFStringRef name, SimDevice** out,
+                 std::string* service) {
+    SimDevice* device = world.Lookup(handle);
+    if (!device || !device->config.attached)
+        return kErrorNotConnected;
+    if (!device->session)
+        return kErrorNoSession;
+    auto* text = As<CFString>(name, kTypeString);
+    if (!text || !device->config.services.count(text->utf8))
+        return kErrorInvalidService;
+    *out = device;
+    *service = text->utf8;
+    return 0;
+}
+
+// One end of a fresh socket pair; the other end is closed.
+int OpenSocket() {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    close(ends[1]);
+    return ends[0];
+}
+
+} // namespace
+
+SIM_EXPORT int AMDeviceStartService(AMDeviceRef handle, device::CFStringRef name,
+                                    device::MdSocket* socket, void*) {
+    World& world = World::Get();
+    std::lock_guard<std::mutex> guard(world.lock);
+    SimDevice* device = nullptr;
+    std::string service;
+    if (int rc = CheckService(world, handle, name, &device, &service); rc != 0)
+        return rc;
+    int fd = OpenSocket();
+    if (fd < 0)
+        return kErrorNotConnected;
+    if (socket)
+        *socket = fd;
+    else
+        close(fd);
+    return 0;
+}
+
+SIM_EXPORT int AMDeviceSecureStartService(AMDeviceRef handle, device::CFStringRef name, void*,
+                                          AMDServiceConnectionRef* connection) {
+    if (!connection)
+        return kErrorInvalidArgument;
+    World& world = World::Get();
+    std::lock_guard<std::mutex> guard(world.lock);
+    SimDevice* device = nullptr;
+    std::string service;
+    if (int rc = CheckService(world, handle, name, &device, &service); rc != 0)
+        return rc;
+    int fd = OpenSocket();
+    if (fd < 0)
+        return kErrorNotConnected;
+    auto* opened = new ServiceConnection;
+    opened->device = device;
+    opened->service = service;
+    opened->socket = fd;
+    world.secureSockets[fd] = opened;
+    *connection = opened;
+    return 0;
+}
+
+SIM_EXPORT device::MdSocket AMDServiceConnectionGetSocket(AMDServiceConnectionRef connection) {
+    auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
+    return c ? c->socket : -1;
+}
+
+SIM_EXPORT void* AMDServiceConnectionGetSecureIOContext(AMDServiceConnectionRef connection) {
+    auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
+    return c ? &c->secureContext : nullptr;
+}
+
+SIM_EXPORT long AMDServiceConnectionSend(AMDServiceConnectionRef connection, const void* bytes,
+                                         size_t length) {
+    auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
+    if (!c || c->socket < 0)
+        return -1;
+    return send(c->socket, bytes, length, MSG_NOSIGNAL);
+}
+
+SIM_EXPORT long AMDServiceConnectionReceive(AMDServiceConnectionRef connection, void* bytes,
+                                            size_t length) {
+    auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
+    if (!c || c->socket < 0)
+        return -1;
+    return recv(c->socket, bytes, length, 0);
+}
+
+SIM_EXPORT void AMDServiceConnectionInvalidate(AMDServiceConnectionRef connection) {
+    auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
+    if (!c || c->socket < 0)
+        return;
+    World& world = World::Get();
+    std::lock_guard<std::mutex> guard(world.lock);
+    world.secureSockets.erase(c->socket);
+    close(c->socket);
+    c->socket = -1;
+}
+
+static_assert(std::is_same_v<decltype(&AMDeviceStartService), device::AMDeviceStartServiceFn>);
+static_assert(
+    std::is_same_v<decltype(&AMDeviceSecureStartService), device::AMDeviceSecureStartServiceFn>);
+static_assert(std::is_same_v<decltype(&AMDServiceConnectionGetSocket),
+                             device::AMDServiceConnectionGetSocketFn>);
+static_assert(std::is_same_v<decltype(&AMDServiceConnectionGetSecureIOContext),
+                             device::AMDServiceConnectionGetSecureIOContextFn>);
+static_assert(
+    std::is_same_v<decltype(&AMDServiceConnectionSend), device::AMDServiceConnectionSendFn>);
+static_assert(
+    std::is_same_v<decltype(&AMDServiceConnectionReceive), device::AMDServiceConnectionReceiveFn>);
+static_assert(std::is_same_v<decltype(&AMDServiceConnectionInvalidate),
+                             device::AMDServiceConnectionInvalidateFn>);
