@@ -2,7 +2,7 @@
 
 #include "app/Log.h"
 #include "device/Binding.h"
-#include "device/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/LastError.h"
@@ -34,7 +34,7 @@ void* MdLoadLibrary(std::u16string_view fileName) {
         if (!platform::PathExists(candidate) || platform::IsDirectory(candidate))
             continue;
         std::string error;
-        if (void* library = OpenDynamicLibrary(candidate, &error))
+        if (void* library = platform::OpenDynamicLibrary(candidate, &error))
             return library;
         app::Log("MdLoadLibrary %s: %s", candidate.c_str(), error.c_str());
         platform::SetLastError(kErrorBadFormat);

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "device/Device.h"
-#include "device/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 #include "device/EntryTable.h"
 #include "platform/Environment.h"
 #include "sim/apple/AppleSupportSetup.h"
@@ -36,7 +36,7 @@ void OnDevice(device::AMDeviceRef device, int attached) {
 }
 
 template <class Fn> Fn Export(void* library, const char* name) {
-    return reinterpret_cast<Fn>(device::FindExport(library, name));
+    return reinterpret_cast<Fn>(platform::FindExport(library, name));
 }
 
 struct Harness {

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "device/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 #include "device/EntryTable.h"
 #include "platform/Environment.h"
 #include "sim/apple/AppleSupportSetup.h"
@@ -114,7 +114,7 @@ bool ListenerLog::WaitUntil(const std::function<bool()>& condition) {
 
 namespace {
 template <class Fn> Fn Export(void* library, const char* name) {
-    return reinterpret_cast<Fn>(device::FindExport(library, name));
+    return reinterpret_cast<Fn>(platform::FindExport(library, name));
 }
 } // namespace
 

@@ -1,8 +1,8 @@
-#include "device/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
 #include <dlfcn.h>
 
-namespace device {
+namespace platform {
 
 void* OpenDynamicLibrary(const std::string& path, std::string* error) {
     // Local symbols: each library is reached through its own handle, never by global lookup.
@@ -18,4 +18,4 @@ void* FindExport(void* library, const char* name) {
     return dlsym(library, name);
 }
 
-} // namespace device
+} // namespace platform

@@ -1,13 +1,12 @@
 #pragma once
-// The dynamic loader, reduced to the two calls the binding needs. The only place in the device
-// layer that speaks to the loader directly.
+// The dynamic loader, reduced to the two calls the device-library binding needs.
 #include <string>
 
-namespace device {
+namespace platform {
 
 // Loads the library at this path; null on failure with the loader's message in *error.
 void* OpenDynamicLibrary(const std::string& path, std::string* error);
 // The address of an exported symbol, or null when the library does not export it.
 void* FindExport(void* library, const char* name);
 
-} // namespace device
+} // namespace platform
