@@ -1,5 +1,6 @@
 #include "app/Log.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/Clock.h"
@@ -52,9 +53,19 @@ void Logger::Write(const char* format, va_list args) {
     fclose(f);
 }
 
+namespace {
+// Atomic so a worker thread that logs while a test swaps the target reads one whole pointer.
+std::atomic<Logger*> gTarget{nullptr};
+} // namespace
+
+void SetLogTarget(Logger* logger) {
+    gTarget.store(logger);
+}
+
 void Log(const char* format, ...) {
     uint32_t saved = platform::GetLastError();
-    Logger& logger = Logger::Instance();
+    Logger* target = gTarget.load();
+    Logger& logger = target ? *target : Logger::Instance();
     if (logger.enabled()) {
         va_list args;
         va_start(args, format);

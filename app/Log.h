@@ -12,7 +12,8 @@ public:
     // The process-wide logger, built on first use from the executable's folder.
     static Logger& Instance();
 
-    // A logger for the given executable folder (the singleton passes the real one; tests their own).
+    // A logger for the given executable folder (the singleton passes the real one; tests their
+    // own).
     explicit Logger(std::string executableDir);
 
     void Write(const char* format, va_list args);
@@ -29,6 +30,10 @@ private:
     // Keeps each line whole when threads log at once; the file format is the same without it.
     std::mutex writeLock_;
 };
+
+// Sends app::Log to another logger (tests point one at a temporary folder); nullptr goes back to
+// the process-wide one. The caller keeps the logger alive until it is replaced.
+void SetLogTarget(Logger* logger);
 
 // Writes one line when logging is enabled; keeps the caller's last-error value; never fails.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,132 @@
+#include "http/HttpSocket.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace http {
+
+namespace {
+
+timeval ToTimeval(int ms) {
+    timeval tv{};
+    if (ms > 0) {
+        tv.tv_sec = ms / 1000;
+        tv.tv_usec = (ms % 1000) * 1000;
+    }
+    return tv; // zero: no limit
+}
+
+} // namespace
+
+bool HttpSocket::Fail(int kind, int code) {
+    failKind_ = kind;
+    failCode_ = code;
+    return false;
+}
+
+bool HttpSocket::Create(int sendTimeoutMs, int receiveTimeoutMs) {
+    Close();
+    sendTimeoutMs_ = sendTimeoutMs;
+    receiveTimeoutMs_ = receiveTimeoutMs;
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return Fail(kHttpFailCreate, errno);
+    // All three options take the send time-out, as the client always gives both the same value.
+    // The kernel's time-outs also bound connect and a blocked send.
+    timeval tv = ToTimeval(sendTimeoutMs);
+    int reuse = sendTimeoutMs;
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    return true;
+}
+
+bool HttpSocket::Connect(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (rc != 0 || !found)
+        return Fail(kHttpFailResolve, rc == EAI_SYSTEM ? errno : rc);
+    sockaddr_in address{};
+    std::memcpy(&address, found->ai_addr, sizeof address);
+    freeaddrinfo(found);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ipv4_ = address.sin_addr.s_addr;
+    port_ = port;
+    char dotted[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, dotted, sizeof dotted);
+    address_ = dotted;
+    if (fd_ < 0)
+        return Fail(kHttpFailConnect, EBADF);
+    if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return Fail(kHttpFailConnect, errno);
+    return true;
+}
+
+bool HttpSocket::Send(std::string_view bytes) {
+    if (fd_ < 0)
+        return Fail(kHttpFailSend, EBADF);
+    while (!bytes.empty()) {
+        // MSG_NOSIGNAL: a peer that went away is a failed send, not a signal that ends the process.
+        ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return Fail(kHttpFailSend, sent < 0 ? errno : EPIPE);
+        bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+}
+
+int64_t HttpSocket::Receive(std::span<char> buffer, size_t maxBytes) {
+    if (fd_ < 0) {
+        Fail(kHttpFailReceive, EBADF);
+        return -1;
+    }
+    // poll rather than select: the same wait, without select's limit on descriptor numbers.
+    pollfd readable{fd_, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&readable, 1, receiveTimeoutMs_ < 0 ? -1 : receiveTimeoutMs_);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        Fail(kHttpFailTimeout, ETIMEDOUT);
+        return -1;
+    }
+    if (ready < 0) {
+        Fail(kHttpFailReceive, errno);
+        return -1;
+    }
+    std::memset(buffer.data(), 0, buffer.size());
+    size_t limit = buffer.empty() ? 0 : std::min(maxBytes, buffer.size() - 1);
+    ssize_t got;
+    do {
+        got = recv(fd_, buffer.data(), limit, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        Fail(errno == EAGAIN || errno == EWOULDBLOCK ? kHttpFailTimeout : kHttpFailReceive, errno);
+        return -1;
+    }
+    if (got == 0) {
+        Fail(kHttpFailClosed, 0);
+        return 0;
+    }
+    return got;
+}
+
+void HttpSocket::Close() {
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+}
+
+} // namespace http
