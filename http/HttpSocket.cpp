@@ -25,6 +25,21 @@ timeval ToTimeval(int ms) {
 
 } // namespace
 
+HttpSocket& HttpSocket::operator=(HttpSocket&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        ipv4_ = other.ipv4_;
+        port_ = other.port_;
+        address_ = std::move(other.address_);
+        sendTimeoutMs_ = other.sendTimeoutMs_;
+        receiveTimeoutMs_ = other.receiveTimeoutMs_;
+        failKind_ = other.failKind_;
+        failCode_ = other.failCode_;
+    }
+    return *this;
+}
+
 bool HttpSocket::Fail(int kind, int code) {
     failKind_ = kind;
     failCode_ = code;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace http {
 
@@ -27,6 +28,9 @@ public:
     ~HttpSocket() { Close(); }
     HttpSocket(const HttpSocket&) = delete;
     HttpSocket& operator=(const HttpSocket&) = delete;
+    // Moving hands the descriptor over; the source is left closed.
+    HttpSocket(HttpSocket&& other) noexcept { *this = std::move(other); }
+    HttpSocket& operator=(HttpSocket&& other) noexcept;
 
     // Opens the socket; both time-outs in milliseconds, -1 for none.
     bool Create(int sendTimeoutMs, int receiveTimeoutMs);

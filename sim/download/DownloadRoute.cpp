@@ -15,4 +15,12 @@ std::optional<FaultKind> FaultKindFromName(std::string_view name) {
     return std::nullopt;
 }
 
+Route BodyRoute(std::string body, int status, bool ranges) {
+    Route route;
+    route.status = status;
+    route.body = std::move(body);
+    route.ranges = ranges;
+    return route;
+}
+
 } // namespace sim

@@ -42,4 +42,7 @@ struct Route {
     bool ranges = true; // answer "Range" with 206 / 416; false: always the whole body
 };
 
+// A route answering with `body` held in memory.
+Route BodyRoute(std::string body, int status = 200, bool ranges = true);
+
 } // namespace sim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -374,6 +375,13 @@ void DownloadService::ForgetConnection(int connection) {
 }
 
 void DownloadService::Serve(int connection) {
+    // sendfile has no MSG_NOSIGNAL: a client that went away must end this connection, not raise
+    // SIGPIPE in the process that hosts the service (a test program, for one). Blocked for this
+    // thread only, so the host's own handling is untouched.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     std::string request;
     if (!ReadRequest(connection, request)) {
         ForgetConnection(connection);
