@@ -1,5 +1,6 @@
 #include "http/HttpClient.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "http/HttpFormBody.h"
@@ -38,7 +39,14 @@ std::string HttpClient::GetWithHeadersRequest(const HttpHeaders& headers) const 
     return request + "Host: " + url_.host + "\r\n" + "\r\n";
 }
 
+void HttpClient::Close() {
+    socket_.Close();
+    readPos_ = readEnd_ = 0;
+    chunk_ = {};
+}
+
 bool HttpClient::Open() {
+    Close(); // a new connection starts with nothing buffered
     return socket_.Create(sendTimeoutMs_, receiveTimeoutMs_) &&
            socket_.Connect(url_.host, url_.port);
 }
@@ -86,11 +94,18 @@ bool HttpClient::SendPost(const HttpHeaders& headers, const HttpFormFields& fiel
 }
 
 int64_t HttpClient::Receive(size_t maxBytes) {
-    receivedCount_ = 0;
-    int64_t got = socket_.Receive({buffer_.get(), kBufferBytes}, std::min(maxBytes, kChunkBytes));
-    if (got > 0)
-        receivedCount_ = static_cast<size_t>(got);
-    return got;
+    chunk_ = {};
+    if (readPos_ == readEnd_) {
+        readPos_ = readEnd_ = 0;
+        int64_t got = socket_.Receive({buffer_.get(), kBufferBytes}, kBufferBytes - 1);
+        if (got <= 0)
+            return got;
+        readEnd_ = static_cast<size_t>(got);
+    }
+    size_t count = std::min({maxBytes, kChunkBytes, readEnd_ - readPos_});
+    chunk_ = {buffer_.get() + readPos_, count};
+    readPos_ += count;
+    return static_cast<int64_t>(count);
 }
 
 } // namespace http

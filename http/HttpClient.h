@@ -19,7 +19,7 @@ using HttpHeaders = std::map<std::string, std::string>;
 
 class HttpClient {
 public:
-    // Size of the receive buffer, and the most one receive asks for.
+    // Size of the transfer's receive buffer, and the most one receive hands out.
     static constexpr size_t kBufferBytes = 65536;
     static constexpr size_t kChunkBytes = 8000;
 
@@ -41,13 +41,15 @@ public:
     // Sends raw bytes on the open connection (the form body uses it).
     bool SendBytes(std::string_view bytes) { return socket_.Send(bytes); }
 
-    // Receives at most `maxBytes` (capped at kChunkBytes) into the buffer; the count, 0 when the
-    // peer closed, -1 on time-out or failure.
+    // Receives a chunk of at most `maxBytes` (capped at kChunkBytes); the count, 0 when the peer
+    // closed, -1 on time-out or failure. The socket is read up to a whole buffer at a time and
+    // the chunks are handed out from there, so a bulk transfer costs one system call per 64 KiB
+    // rather than per chunk; the chunks are the same either way.
     int64_t Receive(size_t maxBytes = kChunkBytes);
-    // The bytes of the last receive, followed by a zero byte.
-    std::string_view received() const { return {buffer_.get(), receivedCount_}; }
+    // The bytes of the last receive.
+    std::string_view received() const { return chunk_; }
 
-    void Close() { socket_.Close(); }
+    void Close();
 
     const HttpUrl& url() const { return url_; }
     const std::string& serverAddress() const { return socket_.address(); }
@@ -69,7 +71,9 @@ private:
     int sendTimeoutMs_ = -1;
     int receiveTimeoutMs_ = -1;
     std::unique_ptr<char[]> buffer_;
-    size_t receivedCount_ = 0;
+    size_t readPos_ = 0; // bytes of the buffer not yet handed out: [readPos_, readEnd_)
+    size_t readEnd_ = 0;
+    std::string_view chunk_;
 };
 
 } // namespace http

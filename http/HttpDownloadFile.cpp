@@ -246,10 +246,9 @@ Download::Phase Download::FirstChunk(std::string_view chunk, bool& wantBody,
 }
 
 Download::Phase Download::Write(std::string_view bytes) {
-    off_t before = ftello(file_);
+    // Unbuffered, so the count fwrite returns is what reached the file: its growth.
     size_t written = fwrite(bytes.data(), 1, bytes.size(), file_);
-    off_t after = ftello(file_);
-    if (written != bytes.size() || after - before != static_cast<off_t>(bytes.size())) {
+    if (written != bytes.size()) {
         app::Log("Write File Error !!!");
         result_ = kHttpDownloadFileError;
         extra_ = 0;

@@ -103,34 +103,35 @@ bool HttpSocket::Send(std::string_view bytes) {
 }
 
 int64_t HttpSocket::Receive(std::span<char> buffer, size_t maxBytes) {
-    if (fd_ < 0) {
+    if (fd_ < 0 || buffer.empty()) {
         Fail(kHttpFailReceive, EBADF);
         return -1;
     }
-    // poll rather than select: the same wait, without select's limit on descriptor numbers.
-    pollfd readable{fd_, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&readable, 1, receiveTimeoutMs_ < 0 ? -1 : receiveTimeoutMs_);
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) {
-        Fail(kHttpFailTimeout, ETIMEDOUT);
-        return -1;
+    size_t limit = std::min(maxBytes, buffer.size() - 1);
+    // Data already waiting is taken at once; only an empty socket waits for the time-out. The
+    // wait is a poll, not a select, so no descriptor number is out of its reach.
+    ssize_t got = recv(fd_, buffer.data(), limit, MSG_DONTWAIT);
+    while (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        pollfd readable{fd_, POLLIN, 0};
+        int ready = poll(&readable, 1, receiveTimeoutMs_ < 0 ? -1 : receiveTimeoutMs_);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            Fail(kHttpFailTimeout, ETIMEDOUT);
+            return -1;
+        }
+        if (ready < 0)
+            break;
+        got = recv(fd_, buffer.data(), limit, MSG_DONTWAIT);
     }
-    if (ready < 0) {
+    if (got < 0) {
         Fail(kHttpFailReceive, errno);
         return -1;
     }
-    std::memset(buffer.data(), 0, buffer.size());
-    size_t limit = buffer.empty() ? 0 : std::min(maxBytes, buffer.size() - 1);
-    ssize_t got;
-    do {
-        got = recv(fd_, buffer.data(), limit, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        Fail(errno == EAGAIN || errno == EWOULDBLOCK ? kHttpFailTimeout : kHttpFailReceive, errno);
-        return -1;
-    }
+    // The data always ends in a zero byte. Only that byte is cleared, not the whole buffer: the
+    // bytes past it are never read, and clearing 64 KiB for every 8000 received costs a large
+    // share of a download's time.
+    buffer[static_cast<size_t>(got)] = '\0';
     if (got == 0) {
         Fail(kHttpFailClosed, 0);
         return 0;

@@ -38,10 +38,9 @@ public:
     bool Connect(const std::string& host, int port);
     // Sends all bytes; false (kind 6) when the connection fails before they are out.
     bool Send(std::string_view bytes);
-    // Waits up to the receive time-out, clears the whole buffer to zero bytes and receives at
-    // most `maxBytes` (never more than the buffer less its last byte, so the data always ends in
-    // a zero byte). Returns the count, 0 when the peer closed (kind 9), -1 on time-out (kind 7)
-    // or failure (kind 8).
+    // Waits up to the receive time-out for data and receives at most `maxBytes` (never more than
+    // the buffer less its last byte); the data is always followed by a zero byte. Returns the
+    // count, 0 when the peer closed (kind 9), -1 on time-out (kind 7) or failure (kind 8).
     int64_t Receive(std::span<char> buffer, size_t maxBytes);
     void Close();
 

@@ -209,15 +209,27 @@ TEST_F(HttpClientTest, SilentServerIsKindSevenClosedIsKindNine) {
     EXPECT_EQ(client.received(), "");
 }
 
-TEST_F(HttpClientTest, ReceivedDataEndsInAZeroByte) {
-    service_.SetRoute("/big", sim::BodyRoute(std::string(20000, 'a')));
+TEST_F(HttpClientTest, ChunksAreAtMost8000BytesAndLoseNothing) {
+    std::string body = http_test::Pattern(200000);
+    service_.SetRoute("/big", sim::BodyRoute(body));
     HttpClient client = Client("/big");
     ASSERT_TRUE(client.SendGet());
+    std::string all;
     int64_t got;
     while ((got = client.Receive()) > 0) {
         EXPECT_LE(got, 8000);
-        EXPECT_EQ(client.received().data()[got], '\0');
+        EXPECT_EQ(client.received().size(), static_cast<size_t>(got));
+        all.append(client.received());
     }
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(all.substr(all.find("\r\n\r\n") + 4), body);
+    // A smaller limit is honoured too, and a new request starts with nothing left over.
+    ASSERT_TRUE(client.SendGet());
+    EXPECT_EQ(client.Receive(3000), 3000);
+    EXPECT_EQ(client.received().substr(0, 15), "HTTP/1.1 200 OK");
+    ASSERT_TRUE(client.SendGet());
+    EXPECT_EQ(client.Receive(15), 15);
+    EXPECT_EQ(client.received(), "HTTP/1.1 200 OK");
 }
 
 } // namespace
