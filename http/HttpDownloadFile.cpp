@@ -30,11 +30,19 @@ public:
           userAgent_(userAgent), timeoutMs_(timeoutMs), maxAttempts_(maxAttempts),
           allowRangeRetries_(allowRangeRetries), sleep_(sleep) {}
 
+    ~Download() { CloseFile(); }
+
+    // The attempt loop; the result of the last attempt.
     int Run();
 
 private:
     // How the receive phase of an attempt ended.
     enum class Phase { Ended, WriteError, Leave };
+
+    // One attempt; true when the loop is to be left.
+    bool Attempt();
+    // The end of an attempt whose receive phase did not leave the loop; true to leave it.
+    bool Finish(HttpClient& client, Phase phase);
 
     Phase Receive(HttpClient& client);
     Phase FirstChunk(std::string_view chunk, bool& wantBody, std::string_view& body);
@@ -77,80 +85,93 @@ private:
 int Download::Run() {
     bool left = false;
     while (!left && retTest_ < maxAttempts_ + extra_ && sendErrors_ < maxAttempts_) {
-        result_ = kHttpDownloadFailed;
-        // Appending keeps what earlier calls received; its length is where this attempt resumes.
-        file_ = fopen(localPath_.c_str(), "ab");
-        if (!file_) {
-            result_ = kHttpDownloadFileError;
-            break;
-        }
-        // Unbuffered: every chunk reaches the file at once, so its growth is known per write.
-        setvbuf(file_, nullptr, _IONBF, 0);
-        fseeko(file_, 0, SEEK_END);
-        fileBytes_ = ftello(file_);
-        rangeAsked_ = fileBytes_ > 0;
-
-        HttpUrl target;
-        target.Set(url_);
-        HttpClient client(target);
-        client.SetTimeout(timeoutMs_);
-        client.SetUserAgent(userAgent_);
-        bool sent;
-        if (!rangeAsked_) {
-            sent = client.SendGet();
-        } else {
-            sent = client.SendGetRange(fileBytes_, -1);
-            app::Log("sendGetRange %s->", Decimal(fileBytes_).c_str());
-        }
-        if (info_) {
-            info_->redirected = redirected_;
-            if (redirected_) {
-                info_->finalUrl = url_;
-                info_->redirectedServerAddress = client.serverAddress();
-            } else {
-                info_->serverAddress = client.serverAddress();
-            }
-        }
-        app::Log("Socket IP %s", client.serverAddress().c_str());
-
-        Phase phase = Phase::Ended;
-        if (!sent) {
-            ++sendErrors_;
-            app::Log("liSendError Error %s", url_.c_str());
-            app::Log("receiveGetBuff Error receivedBytes=%s %s", "0", url_.c_str());
-        } else {
-            sendErrors_ = 0;
-            attemptBytes_ = 0;
-            phase = Receive(client);
-        }
-        if (phase == Phase::Leave)
-            left = true;
-        else if (Complete())
-            result_ = kHttpDownloadComplete, left = true;
-        if (!left) {
-            if (result_ == kHttpDownloadComplete)
-                result_ = kHttpDownloadFailed;
-            bool receivedData = false;
-            if (lastStatus_ == 416) {
-                if (totalSize_ >= 0)
-                    left = true;
-                else if (FileWasComplete(client, receivedData))
-                    result_ = kHttpDownloadComplete, left = true;
-            }
-            if (!left && lastStatus_ >= 400)
-                result_ = kHttpDownloadFailed, left = true;
-            if (!left && phase != Phase::WriteError && !receivedData && !Wait())
-                result_ = kHttpDownloadCancelled, left = true;
-        }
-        client.Close();
-        CloseFile();
+        left = Attempt();
         if (!left)
             ++retTest_;
     }
-    CloseFile();
     if (!left && sendErrors_ >= maxAttempts_)
         app::Log("liSendError >= aiMaxRetTest Exit %s", url_.c_str());
     return result_;
+}
+
+bool Download::Attempt() {
+    result_ = kHttpDownloadFailed;
+    // Appending keeps what earlier calls received; its length is where this attempt resumes.
+    file_ = fopen(localPath_.c_str(), "ab");
+    if (!file_) {
+        result_ = kHttpDownloadFileError;
+        return true;
+    }
+    // Unbuffered: every chunk reaches the file at once, so its growth is known per write.
+    setvbuf(file_, nullptr, _IONBF, 0);
+    fseeko(file_, 0, SEEK_END);
+    fileBytes_ = ftello(file_);
+    rangeAsked_ = fileBytes_ > 0;
+
+    HttpUrl target;
+    target.Set(url_);
+    HttpClient client(target);
+    client.SetTimeout(timeoutMs_);
+    client.SetUserAgent(userAgent_);
+    bool sent;
+    if (!rangeAsked_) {
+        sent = client.SendGet();
+    } else {
+        sent = client.SendGetRange(fileBytes_, -1);
+        app::Log("sendGetRange %s->", Decimal(fileBytes_).c_str());
+    }
+    if (info_) {
+        info_->redirected = redirected_;
+        if (redirected_) {
+            info_->finalUrl = url_;
+            info_->redirectedServerAddress = client.serverAddress();
+        } else {
+            info_->serverAddress = client.serverAddress();
+        }
+    }
+    app::Log("Socket IP %s", client.serverAddress().c_str());
+
+    Phase phase = Phase::Ended;
+    if (!sent) {
+        ++sendErrors_;
+        app::Log("liSendError Error %s", url_.c_str());
+        app::Log("receiveGetBuff Error receivedBytes=%s %s", "0", url_.c_str());
+    } else {
+        sendErrors_ = 0;
+        attemptBytes_ = 0;
+        phase = Receive(client);
+    }
+    bool left = phase == Phase::Leave || Finish(client, phase);
+    client.Close();
+    CloseFile();
+    return left;
+}
+
+bool Download::Finish(HttpClient& client, Phase phase) {
+    if (Complete()) {
+        result_ = kHttpDownloadComplete;
+        return true;
+    }
+    if (result_ == kHttpDownloadComplete)
+        result_ = kHttpDownloadFailed;
+    bool receivedData = false;
+    if (lastStatus_ == 416) {
+        if (totalSize_ >= 0)
+            return true;
+        if (FileWasComplete(client, receivedData)) {
+            result_ = kHttpDownloadComplete;
+            return true;
+        }
+    }
+    if (lastStatus_ >= 400) {
+        result_ = kHttpDownloadFailed;
+        return true;
+    }
+    if (phase != Phase::WriteError && !receivedData && !Wait()) {
+        result_ = kHttpDownloadCancelled;
+        return true;
+    }
+    return false;
 }
 
 Download::Phase Download::Receive(HttpClient& client) {
