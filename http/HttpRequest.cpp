@@ -39,7 +39,6 @@ int HttpRequest(const std::string& url, const HttpHeaders& headers, const HttpFo
             continue;
         }
         bool first = true;
-        bool redirected = false;
         for (;;) {
             int64_t got = client.Receive();
             if (got <= 0)
@@ -58,8 +57,7 @@ int HttpRequest(const std::string& url, const HttpHeaders& headers, const HttpFo
                 if (std::optional<std::string> to = HttpRedirectTarget(head))
                     FollowRedirect(current, *to);
                 app::Log("Quary Url 3XX Change To  %s", current.c_str());
-                redirected = true;
-                break;
+                break; // no body: the next attempt asks the new URL
             }
             header.assign(head);
             std::string_view rest = chunk.substr(head.size() + 4);
@@ -67,7 +65,7 @@ int HttpRequest(const std::string& url, const HttpHeaders& headers, const HttpFo
             if (rest.empty())
                 app::Log("Send Get Only Head !!!");
         }
-        if (!body.empty() && !redirected) {
+        if (!body.empty()) {
             client.Close();
             return status;
         }
