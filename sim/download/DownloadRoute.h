@@ -39,7 +39,8 @@ struct Route {
     std::string file; // served from this file when set
     std::string body; // else this body
     std::vector<std::pair<std::string, std::string>> headers;
-    bool ranges = true; // answer "Range" with 206 / 416; false: always the whole body
+    bool ranges = true;        // answer "Range" with 206 / 416; false: always the whole body
+    bool contentLength = true; // false: no "Content-Length:", the body ends with the connection
 };
 
 // A route answering with `body` held in memory.

@@ -50,6 +50,7 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
             route.file = Resolve(base, entry["file"].asString());
         route.body = entry.get("body", "").asString();
         route.ranges = entry.get("ranges", true).asBool();
+        route.contentLength = entry.get("content_length", true).asBool();
         const Json::Value& headers = entry["headers"];
         for (const std::string& name : headers.getMemberNames())
             route.headers.emplace_back(name, headers[name].asString());

@@ -7,7 +7,7 @@
 //   "routes": {
 //     "/Zidiz/debVigilsafe.dat": { "file": "catalogue.gz",
 //                                  "headers": { "Content-Encoding": "gzip" } },
-//     "/hello.txt": { "body": "hello\n", "ranges": false },
+//     "/hello.txt": { "body": "hello\n", "ranges": false, "content_length": false },
 //     "/old.bin":   { "status": 302,
 //                     "headers": { "Location": "http://127.0.0.1:{port}/new.bin" } }
 //   },

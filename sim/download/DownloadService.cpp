@@ -26,7 +26,8 @@ constexpr size_t kMaxHeaderBytes = 1 << 20;
 bool DownloadService::Start(uint16_t port) {
     Stop();
     stopping_ = false;
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so a connection that vanishes between poll and accept cannot hang the loop.
+    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     wakeFd_ = eventfd(0, EFD_CLOEXEC);
     if (listenFd_ < 0 || wakeFd_ < 0)
         return Stop(), false;

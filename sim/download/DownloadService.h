@@ -81,18 +81,20 @@ private:
     int listenFd_ = -1;
     int wakeFd_ = -1; // an eventfd that Stop signals, watched by every wait
     uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread acceptThread_;
+    std::atomic<bool> stopping_{false}; // read by every thread without the lock, set by Stop
+    std::thread acceptThread_;          // joined by Stop before the descriptors it polls are closed
 
-    mutable std::mutex lock_; // guards everything below
+    // Guards everything below; held only for short bookkeeping, never while sending or waiting,
+    // so a stalled connection never blocks another one or the test that reads the requests.
+    mutable std::mutex lock_;
     mutable std::condition_variable requestArrived_;
     std::string root_;
     std::map<std::string, Route> routes_;
     std::map<std::string, std::deque<Fault>> faults_;
     std::string requestLog_;
     std::vector<std::string> requests_;
-    std::vector<int> openConnections_;
-    std::vector<std::thread> connectionThreads_;
+    std::vector<int> openConnections_;           // shut down by Stop to end blocked sends and reads
+    std::vector<std::thread> connectionThreads_; // one a connection, all joined by Stop
 };
 
 } // namespace sim

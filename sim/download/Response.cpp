@@ -145,7 +145,8 @@ Response BuildResponse(std::string_view request, const Route* route,
     std::string& head = response.head;
     head = (faulty(FaultKind::BadStatusLine) ? "XTTP/1.1 " : "HTTP/1.1 ") + std::to_string(status) +
            " " + Reason(status) + "\r\n";
-    head += "Content-Length: " + std::to_string(response.count) + "\r\n";
+    if (!route || route->contentLength || faulty(FaultKind::Status))
+        head += "Content-Length: " + std::to_string(response.count) + "\r\n";
     if (faulty(FaultKind::CutHeader)) {
         response.count = 0; // the head ends here, before its blank line
         return response;

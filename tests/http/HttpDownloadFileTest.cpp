@@ -311,6 +311,25 @@ TEST_F(HttpDownloadFileTest, PartialAnswerWithoutTotalCountsFromTheOffset) {
     EXPECT_TRUE(log_.Has("Total Size 300000"));
 }
 
+TEST_F(HttpDownloadFileTest, AnswersWithoutASizeAreRetriedAndFail) {
+    sim::Route whole = sim::BodyRoute(content_);
+    whole.contentLength = false;
+    service_.SetRoute("/nolength", whole);
+    EXPECT_EQ(Download("/nolength", 2), kHttpDownloadFailed);
+    EXPECT_EQ(log_.Count("GetHeadContentLength Error " + service_.Url("/nolength")), 2u);
+    EXPECT_EQ(ReadFile(local_), "");
+
+    WriteFile(local_, content_.substr(0, 1000));
+    sim::Route partial = sim::BodyRoute(content_.substr(1000), 206, false);
+    partial.contentLength = false;
+    service_.SetRoute("/nosize", partial);
+    EXPECT_EQ(Download("/nosize", 2), kHttpDownloadFailed);
+    EXPECT_EQ(log_.Count("Error RangeSize < 0"), 2u);
+    EXPECT_EQ(log_.Count("206 Size Error " + service_.Url("/nosize")), 2u);
+    EXPECT_EQ(ReadFile(local_), content_.substr(0, 1000));
+    EXPECT_EQ(service_.requests().size(), 4u);
+}
+
 TEST_F(HttpDownloadFileTest, FileThatCannotGrowGivesMinusTwoAndKeepsItsPart) {
     constexpr rlim_t kLimit = 100000;
     rlimit saved{};
