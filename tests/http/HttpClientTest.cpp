@@ -225,8 +225,10 @@ TEST_F(HttpClientTest, ChunksAreAtMost8000BytesAndLoseNothing) {
     EXPECT_EQ(all.substr(all.find("\r\n\r\n") + 4), body);
     // A smaller limit is honoured too, and a new request starts with nothing left over.
     ASSERT_TRUE(client.SendGet());
-    EXPECT_EQ(client.Receive(3000), 3000);
-    EXPECT_EQ(client.received().substr(0, 15), "HTTP/1.1 200 OK");
+    EXPECT_EQ(client.Receive(15), 15);
+    EXPECT_EQ(client.received(), "HTTP/1.1 200 OK");
+    EXPECT_EQ(client.Receive(2), 2);
+    EXPECT_EQ(client.received(), "\r\n");
     ASSERT_TRUE(client.SendGet());
     EXPECT_EQ(client.Receive(15), 15);
     EXPECT_EQ(client.received(), "HTTP/1.1 200 OK");
