@@ -7,6 +7,7 @@
 
 #include "http/HttpDownloadFile.h"
 #include "http/HttpRequest.h"
+#include "platform/Module.h"
 #include "sim/download/DownloadScript.h"
 #include "sim/download/DownloadService.h"
 #include "tests/http/TestSupport.h"
@@ -110,9 +111,8 @@ TEST(DownloadServiceProgram, ServesAFolderWithAFaultAndStopsOnSignal) {
     TempFolder folder;
     std::string content = http_test::Pattern(100000);
     WriteFile(folder.File("f.bin"), content);
-    std::string program =
-        std::string(getenv("VIGIL_BINARY_DIR") ? getenv("VIGIL_BINARY_DIR") : "build") +
-        "/bin/vigil-download-service";
+    // Built into the same folder as this test program.
+    std::string program = platform::GetExecutableDir() + "/vigil-download-service";
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
