@@ -97,7 +97,9 @@ int64_t HttpClient::Receive(size_t maxBytes) {
     chunk_ = {};
     if (readPos_ == readEnd_) {
         readPos_ = readEnd_ = 0;
-        int64_t got = socket_.Receive({buffer_.get(), kBufferBytes}, kBufferBytes - 1);
+        // A whole number of chunks at most, so a bulk transfer hands out full chunks only.
+        constexpr size_t kReadBytes = (kBufferBytes - 1) / kChunkBytes * kChunkBytes;
+        int64_t got = socket_.Receive({buffer_.get(), kBufferBytes}, kReadBytes);
         if (got <= 0)
             return got;
         readEnd_ = static_cast<size_t>(got);

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int64_t kMiB = 1 << 20;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 struct Round {
     double seconds = 0;
@@ -113,11 +113,11 @@ void Download(benchmark::State& state, bool withCurl, const char* name, int64_t 
     std::filesystem::remove(target);
 }
 
-// The rounds of the two downloaders alternate, so a change in the machine's load or in the
-// kernel's pending writeback during the run touches both alike.
+// The rounds of the two downloaders alternate, and which goes first alternates too, so a change
+// in the machine's load during the run touches both alike.
 void RegisterRounds(const char* file, int64_t size, int rounds) {
     for (int r = 1; r <= rounds; ++r) {
-        for (bool withCurl : {false, true}) {
+        for (bool withCurl : {r % 2 == 0, r % 2 != 0}) {
             std::string name = std::string(withCurl ? "curl_o/" : "HttpDownloadFile/") + file +
                                "/round:" + std::to_string(r);
             benchmark::RegisterBenchmark(
