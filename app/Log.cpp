@@ -73,11 +73,21 @@ void Logger::WriteLine(const char* format, va_list args) {
     fclose(f);
 }
 
+namespace {
+// Atomic so a worker thread that logs while a test swaps the target reads one whole pointer.
+std::atomic<Logger*> gTarget{nullptr};
+} // namespace
+
+void SetLogTarget(Logger* logger) {
+    gTarget.store(logger);
+}
+
 void Log(const char* format, ...) {
     // The first call builds the logger, whose folder creation may set the last-error value:
     // keep the caller's value across all of it. Disabled: nothing is formatted.
     uint32_t saved = platform::GetLastError();
-    Logger& logger = Logger::Instance();
+    Logger* target = gTarget.load();
+    Logger& logger = target ? *target : Logger::Instance();
     if (logger.enabled()) {
         va_list args;
         va_start(args, format);

@@ -1,0 +1,32 @@
+#pragma once
+// Scripts for the download service: a JSON file of routes and faults, and the command-line form
+// of one fault.
+//
+// {
+//   "root": "files",                                  // relative to the script's folder
+//   "routes": {
+//     "/Zidiz/debVigilsafe.dat": { "file": "catalogue.gz",
+//                                  "headers": { "Content-Encoding": "gzip" } },
+//     "/hello.txt": { "body": "hello\n", "ranges": false, "content_length": false },
+//     "/old.bin":   { "status": 302,
+//                     "headers": { "Location": "http://127.0.0.1:{port}/new.bin" } }
+//   },
+//   "faults": {
+//     "/new.bin": [ { "kind": "close_after", "value": 4096, "times": 1 },
+//                   { "kind": "status", "value": 500 } ]
+//   }
+// }
+#include <string>
+#include <string_view>
+
+#include "sim/download/DownloadService.h"
+
+namespace sim {
+
+// Applies the script to the service; false with a reason when the file cannot be read or parsed.
+bool LoadDownloadScript(const std::string& file, DownloadService& service, std::string& error);
+
+// "PATH:KIND[:VALUE[:TIMES]]", e.g. "/a.bin:close_after:4096:1" or "/a.bin:status:404:-1".
+bool ParseFaultFlag(std::string_view text, std::string& path, Fault& fault);
+
+} // namespace sim

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "http/HttpDownloadFile.h"
+#include "http/HttpRequest.h"
+#include "platform/Module.h"
+#include "sim/download/DownloadScript.h"
+#include "sim/download/DownloadService.h"
+#include "tests/http/TestSupport.h"
+
+namespace sim {
+namespace {
+
+using http_test::ReadFile;
+using http_test::TempFolder;
+using http_test::WriteFile;
+
+int Get(const std::string& url, std::string& header, std::string& body, int attempts = 1) {
+    int kind = 0, code = 0;
+    return http::HttpRequest(url, {}, {}, header, body, attempts, kind, code, 5000);
+}
+
+TEST(ParseFaultFlag, ReadsPathKindValueAndTimes) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* path;
+        FaultKind kind;
+        int64_t value;
+        int times;
+    } cases[] = {
+        {"/a.bin:close_after:4096", true, "/a.bin", FaultKind::CloseAfterBytes, 4096, 1},
+        {"/a.bin:status:404:-1", true, "/a.bin", FaultKind::Status, 404, -1},
+        {"/x:ignore_range", true, "/x", FaultKind::IgnoreRange, 0, 1},
+        {"/x:stall:90000:3", true, "/x", FaultKind::Stall, 90000, 3},
+        {"/x:no_such_fault", false, "", FaultKind::Status, 0, 1},
+        {"/x", false, "", FaultKind::Status, 0, 1},
+        {":status:404", false, "", FaultKind::Status, 0, 1},
+        {"/x:status:many", false, "", FaultKind::Status, 0, 1},
+        {"/x:status:1:2:3", false, "", FaultKind::Status, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::string path;
+        Fault fault;
+        ASSERT_EQ(ParseFaultFlag(c.text, path, fault), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(path, c.path) << c.text;
+        EXPECT_EQ(fault.kind, c.kind) << c.text;
+        EXPECT_EQ(fault.value, c.value) << c.text;
+        EXPECT_EQ(fault.times, c.times) << c.text;
+    }
+}
+
+TEST(LoadDownloadScript, RoutesHeadersRedirectsAndFaults) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("files"));
+    WriteFile(folder.File("files/a.bin"), "abcdef");
+    WriteFile(folder.File("catalogue.gz"), std::string("\x1f\x8b\x08\x00gz", 6));
+    WriteFile(folder.File("script.json"), R"({
+        "root": "files",
+        "routes": {
+            "/Zidiz/debVigilsafe.dat": { "file": "catalogue.gz",
+                                         "headers": { "Content-Encoding": "gzip" } },
+            "/hello": { "body": "hello\n", "ranges": false },
+            "/old": { "status": 302,
+                      "headers": { "Location": "http://127.0.0.1:{port}/a.bin" } }
+        },
+        "faults": { "/a.bin": [ { "kind": "status", "value": 500 } ] }
+    })");
+    DownloadService service;
+    std::string error;
+    ASSERT_TRUE(LoadDownloadScript(folder.File("script.json"), service, error)) << error;
+    ASSERT_TRUE(service.Start());
+
+    std::string header, body;
+    EXPECT_EQ(Get(service.Url("/Zidiz/debVigilsafe.dat"), header, body), 200);
+    EXPECT_EQ(body, std::string("\x1f\x8b\x08\x00gz", 6));
+    EXPECT_NE(header.find("\r\nContent-Encoding: gzip"), std::string::npos);
+    EXPECT_EQ(Get(service.Url("/hello"), header, body), 200);
+    EXPECT_EQ(body, "hello\n");
+    // The redirect lands on the file, whose first answer is the scripted 500.
+    EXPECT_EQ(Get(service.Url("/old"), header, body, 2), 500);
+    EXPECT_EQ(Get(service.Url("/old"), header, body, 2), 200);
+    EXPECT_EQ(body, "abcdef");
+    EXPECT_EQ(Get(service.Url("/../script.json"), header, body), 404);
+
+    WriteFile(folder.File("bad.json"), R"({ "faults": { "/a": [ { "kind": "melt" } ] } })");
+    EXPECT_FALSE(LoadDownloadScript(folder.File("bad.json"), service, error));
+    EXPECT_FALSE(LoadDownloadScript(folder.File("none.json"), service, error));
+}
+
+TEST(DownloadService, WrongBytesKeepTheLengthAndChangeEveryByte) {
+    DownloadService service;
+    service.SetRoute("/f", BodyRoute("0123456789"));
+    service.AddFault("/f", {FaultKind::WrongBytes, 0});
+    ASSERT_TRUE(service.Start());
+    std::string header, body;
+    EXPECT_EQ(Get(service.Url("/f"), header, body), 200);
+    ASSERT_EQ(body.size(), 10u);
+    for (size_t i = 0; i < body.size(); ++i)
+        EXPECT_NE(body[i], "0123456789"[i]);
+}
+
+// The program: prints its port, serves a folder with a scripted fault, stops on SIGTERM.
+TEST(DownloadServiceProgram, ServesAFolderWithAFaultAndStopsOnSignal) {
+    TempFolder folder;
+    std::string content = http_test::Pattern(100000);
+    WriteFile(folder.File("f.bin"), content);
+    // Built into the same folder as this test program.
+    std::string program = platform::GetExecutableDir() + "/vigil-download-service";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(program.c_str(), program.c_str(), "--root", folder.path().c_str(), "--fault",
+              "/f.bin:close_after:30000", "--requests", folder.File("requests.txt").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char line[32] = {};
+    ssize_t got = read(out[0], line, sizeof line - 1); // waits for the port line
+    close(out[0]);
+    ASSERT_GT(got, 0);
+    int port = atoi(line);
+    ASSERT_GT(port, 0);
+
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/f.bin";
+    std::string local = folder.File("copy.bin");
+    EXPECT_EQ(http::HttpDownloadFile(url, local, nullptr, nullptr, nullptr, "t", 5000, 3, false,
+                                     [](uint32_t) {}),
+              http::kHttpDownloadComplete);
+    EXPECT_EQ(ReadFile(local), content);
+    std::string requests = ReadFile(folder.File("requests.txt"));
+    EXPECT_NE(requests.find("Range: bytes=30000-\r\n"), std::string::npos);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
+} // namespace sim
