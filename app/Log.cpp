@@ -10,24 +10,11 @@
 
 namespace app {
 
-namespace {
-// Built on first use and leaked on purpose: worker threads may log while static destructors run
-// at exit. Atomic because tests swap it while other threads may be logging.
-std::atomic<Logger*> gInstance{nullptr};
-std::once_flag gBuilt;
-} // namespace
-
 Logger& Logger::Instance() {
-    std::call_once(gBuilt, [] {
-        Logger* expected = nullptr;
-        gInstance.compare_exchange_strong(expected, new Logger(platform::GetExecutableDir()));
-    });
-    return *gInstance.load();
-}
-
-Logger* Logger::ReplaceInstance(Logger* replacement) {
-    Instance(); // the real one exists first, so it can be put back
-    return gInstance.exchange(replacement);
+    // Built on first use and leaked on purpose: worker threads may log while static destructors
+    // run at exit. The initialisation of a function-local static is thread-safe.
+    static Logger* logger = new Logger(platform::GetExecutableDir());
+    return *logger;
 }
 
 Logger::Logger(std::string executableDir) {

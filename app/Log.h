@@ -19,10 +19,6 @@ public:
     // Writes one line when enabled; the calling thread's last-error value is the same afterwards.
     void Write(const char* format, va_list args);
 
-    // Tests point the process-wide logger at a folder of their own; returns the previous one.
-    // The caller keeps ownership of both.
-    static Logger* ReplaceInstance(Logger* replacement);
-
     bool enabled() const { return enabled_; }
     const std::string& filePath() const { return filePath_; }
 

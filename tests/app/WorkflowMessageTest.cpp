@@ -18,7 +18,7 @@ protected:
         platform::ResetMessageQueue();
         platform::WriteFileAtomically(dir / "debuglog.cfg", "");
         logger = std::make_unique<Logger>(dir.path());
-        previous = Logger::ReplaceInstance(logger.get());
+        SetLogTarget(logger.get());
         window = platform::RegisterWindow(
             [this](platform::HWND, uint32_t msg, platform::WPARAM wp, platform::LPARAM lp) {
                 if (msg == WM_INSTALL_MSG && wp == kWorkflowRecordOwned) {
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         SetWorkflowTarget(0, WM_INSTALL_MSG);
-        Logger::ReplaceInstance(previous);
+        SetLogTarget(nullptr);
         platform::ResetMessageQueue();
     }
     void Drain() {
@@ -54,7 +54,6 @@ protected:
 
     testsupport::TempDir dir;
     std::unique_ptr<Logger> logger;
-    Logger* previous = nullptr;
     platform::HWND window = 0;
     std::vector<WorkflowMessage> received;
 };
