@@ -10,6 +10,8 @@
 #include "platform/MessageQueue.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "ui/skin/SkinArchive.h"
+#include "ui/text/DefaultFontFace.h"
 
 namespace app {
 
@@ -79,6 +81,7 @@ std::string DataFolderPath() { return platform::GetAppDataFolder() + "/Tarvo/"; 
 
 void ChooseUiFontFace(int osMajorVersion) {
     gUiFontFace = osMajorVersion < 6 ? u"Tahoma" : u"微软雅黑";
+    ui::SetDefaultFontFace(gUiFontFace); // the toolkit reads the face from its own slot
 }
 
 const std::u16string& UiFontFace() { return gUiFontFace; }
@@ -91,11 +94,12 @@ int RunInstaller(platform::ModuleHandle instance) {
 
     CreateDirectoryPath(DataFolderPath());
     gInstance = instance;
+    ui::OpenSkinArchive(instance);
     ChooseUiFontFace(platform::GetOsMajorVersion());
     Log("Start: data folder %s, font face %s", DataFolderPath().c_str(),
         platform::Utf16ToUtf8(UiFontFace()).c_str());
-    // The skin archive, the main frame, the application object and the catalogue query take
-    // their places here, in that order, as they are built.
+    // The main frame, the application object and the catalogue query take their places here,
+    // in that order, as they are built.
 
     platform::QuitOnTerminationSignals(0);
     platform::MSG msg;
