@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 
-constexpr JDIMENSION kMaxSide = 16384; // see DecodePng: bounds what a header can ask for
+constexpr JDIMENSION kMaxSide = 16384;
 
 struct ErrorManager {
     jpeg_error_mgr base; // first member: libjpeg hands back a pointer to it
@@ -38,7 +38,8 @@ bool DecodeInto(jpeg_decompress_struct* info, ErrorManager* errors,
     jpeg_mem_src(info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
         return false;
-    if (info->image_width > kMaxSide || info->image_height > kMaxSide)
+    if (info->image_width > kMaxSide || info->image_height > kMaxSide ||
+        static_cast<long long>(info->image_width) * info->image_height > kMaxImagePixels)
         return false;
     jpeg_start_decompress(info);
     if (info->output_components != 3 || info->output_width == 0 || info->output_height == 0)
@@ -49,8 +50,8 @@ bool DecodeInto(jpeg_decompress_struct* info, ErrorManager* errors,
     while (info->output_scanline < info->output_height) {
         JSAMPROW rows[1] = {row->data()};
         JDIMENSION y = info->output_scanline;
-        if (jpeg_read_scanlines(info, rows, 1) != 1)
-            return false;
+        if (jpeg_read_scanlines(info, rows, 1) != 1 || errors->base.num_warnings != 0)
+            return false; // damaged: no need to decode the rest
         std::uint32_t* out = image->pixels.data() + std::size_t{y} * width;
         const JSAMPLE* s = row->data();
         for (JDIMENSION x = 0; x < width; ++x, s += 3)

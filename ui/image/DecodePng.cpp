@@ -9,8 +9,6 @@ namespace ui {
 
 namespace {
 
-// Largest side accepted: far above any skin picture, low enough that a hostile header cannot ask
-// for gigabytes before the data shows it is short.
 constexpr png_uint_32 kMaxSide = 16384;
 
 struct MemoryReader {
@@ -66,7 +64,8 @@ bool DecodeInto(png_structp png, png_infop info, MemoryReader* reader, std::vect
     png_read_update_info(png, info);
     const int channels = png_get_channels(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    if (width == 0 || height == 0 || rowBytes < std::size_t{width} * channels)
+    if (width == 0 || height == 0 || rowBytes < std::size_t{width} * channels ||
+        static_cast<long long>(width) * height > kMaxImagePixels)
         return false;
 
     *image = MakeImage(static_cast<int>(width), static_cast<int>(height));

@@ -6,6 +6,10 @@
 
 namespace ui {
 
+// Largest picture a decoder accepts, in pixels (64 MiB of pixels): far above any skin picture,
+// low enough that a hostile header cannot ask for gigabytes before its data shows it is short.
+inline constexpr long long kMaxImagePixels = 1LL << 24;
+
 struct Image {
     int width = 0;
     int height = 0;
