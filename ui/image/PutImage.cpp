@@ -26,7 +26,9 @@ int PutImagePart(std::uint32_t* dst, int dx, int dy, int dw, int dh, const std::
         }
         for (int x = 0; x < w; ++x) {
             const std::uint32_t a = s[x] >> 24;
-            if (a != 0)
+            if (a == 255)
+                d[x] = s[x]; // what the blend gives at full alpha, without the arithmetic
+            else if (a != 0)
                 d[x] = BlendPixel(d[x], s[x], a);
         }
     }
