@@ -12,21 +12,22 @@ TEST(BlendPixel, HalfRedOverOpaqueWhite) {
     EXPECT_EQ(ui::BlendPixel(0xFFFFFFFFu, 0x80FF0000u, 0x80), 0xFFFF7F7Fu);
 }
 
-// Every (under, over, alpha) byte triple of one channel: the result is the truncated weighted
-// mean, lies between the two inputs, and never leaks into the neighbouring channels.
+// Every (under, over, alpha) byte triple of one channel value, put in red, green and blue at
+// once: each channel is the truncated weighted mean, lies between the two inputs, and nothing
+// leaks between neighbouring channels.
 TEST(BlendPixel, ExhaustiveOverOneChannel) {
     std::size_t wrong = 0;
     for (std::uint32_t a = 0; a < 256; ++a)
         for (std::uint32_t under = 0; under < 256; ++under)
             for (std::uint32_t over = 0; over < 256; ++over) {
-                const std::uint32_t result = ui::BlendPixel(under << 8, over << 8, a);
-                const std::uint32_t green = (result >> 8) & 0xFF;
+                const std::uint32_t result = ui::BlendPixel(under * 0x010101u, over * 0x010101u, a);
+                const std::uint32_t c = result & 0xFF;
                 const std::uint64_t scaled =
                     std::uint64_t(under) * (255 - a) + std::uint64_t(over) * a;
-                const bool ok = (result & 0xFFFF00FFu) == 0xFF000000u && green * 255 <= scaled &&
-                                scaled < (green + 1) * 255 && green >= std::min(under, over) &&
-                                green <= std::max(under, over) && (a != 0 || green == under) &&
-                                (a != 255 || green == over);
+                const bool ok = result == (0xFF000000u | c * 0x010101u) && c * 255 <= scaled &&
+                                scaled < (c + 1) * 255 && c >= std::min(under, over) &&
+                                c <= std::max(under, over) && (a != 0 || c == under) &&
+                                (a != 255 || c == over);
                 wrong += ok ? 0 : 1;
             }
     EXPECT_EQ(wrong, 0u);

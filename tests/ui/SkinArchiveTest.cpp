@@ -71,6 +71,7 @@ TEST(SkinArchive, TheLinkedSkinIsResource129) {
     std::size_t size = 0;
     EXPECT_FALSE(ui::ReadSkinEntry(opened, u"readme.txt", &size).empty());
     ui::SetCurrentSkinArchive(before);
+    delete opened; // made for this test only; the program keeps its archive to the end
 }
 
 TEST(SkinPathHash, AddsThenMultipliesByTen) {

@@ -41,6 +41,14 @@ FontLibrary::FontLibrary() {
         FT_Library_SetLcdFilter(m_library, FT_LCD_FILTER_DEFAULT); // fails harmlessly without it
 }
 
+FontLibrary::~FontLibrary() {
+    for (auto& [key, face] : m_faces)
+        if (face)
+            FT_Done_Face(face);
+    if (m_library)
+        FT_Done_FreeType(m_library);
+}
+
 FT_Face FontLibrary::Open(const std::string& file, int index) {
     auto key = std::make_pair(file, index);
     if (auto it = m_faces.find(key); it != m_faces.end())

@@ -32,6 +32,7 @@ public:
 
 private:
     FontLibrary();
+    ~FontLibrary();
     ResolvedFace Match(const std::string& families, int weight, bool chinese);
     FT_Face Open(const std::string& file, int index);
 
