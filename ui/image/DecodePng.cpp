@@ -25,6 +25,11 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
     reader->position += length;
 }
 
+// A damaged image is an ordinary outcome here: no message, just back to DecodeInto's setjmp.
+[[noreturn]] void OnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 std::uint32_t ToPixel(const png_byte* s, int channels) {
@@ -100,7 +105,7 @@ Image DecodePng(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         return {};
     png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, IgnoreWarning);
     if (!png)
         return {};
     png_infop info = png_create_info_struct(png);
