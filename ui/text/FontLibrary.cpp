@@ -47,6 +47,7 @@ FontLibrary::~FontLibrary() {
             FT_Done_Face(face);
     if (m_library)
         FT_Done_FreeType(m_library);
+    FcFini(); // the process is ending: fontconfig's own configuration goes too
 }
 
 FT_Face FontLibrary::Open(const std::string& file, int index) {
