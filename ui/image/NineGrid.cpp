@@ -1,5 +1,6 @@
 #include "ui/image/NineGrid.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -54,17 +55,17 @@ void DrawCell(const Image& image, const Span& column, const Span& row, std::uint
     std::vector<int> xs, ys;
     MapSpan(column, xs);
     MapSpan(row, ys);
+    // The part of the cell inside the buffer, found once per cell rather than per pixel.
+    const int left = target.left + column.target;
+    const int fromX = std::max(0, -left), toX = std::min(column.targetExtent, width - left);
     for (int ty = 0; ty < row.targetExtent; ++ty) {
         const int y = target.top + row.target + ty;
         if (y < 0 || y >= height)
             continue;
         const std::uint32_t* src = image.pixels.data() + std::size_t(ys[ty]) * image.width;
-        std::uint32_t* dst = pixels + std::size_t(y) * width;
-        for (int tx = 0; tx < column.targetExtent; ++tx) {
-            const int x = target.left + column.target + tx;
-            if (x >= 0 && x < width)
-                dst[x] = src[xs[tx]];
-        }
+        std::uint32_t* dst = pixels + std::size_t(y) * width + left;
+        for (int tx = fromX; tx < toX; ++tx)
+            dst[tx] = src[xs[tx]];
     }
 }
 
