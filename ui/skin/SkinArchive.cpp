@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -102,7 +103,11 @@ constexpr std::size_t kMaxPathBytes = 255;
 SkinArchive::SkinArchive(std::span<const std::uint8_t> data) : bytes(data.begin(), data.end()) {
     auto& t = Handles();
     std::lock_guard<std::mutex> guard(t.lock);
-    handle = t.next++;
+    // Handles wrap around before the int overflows, skipping any still in use.
+    do {
+        handle = t.next;
+        t.next = t.next == std::numeric_limits<int>::max() ? 1 : t.next + 1;
+    } while (t.archives.count(handle) != 0);
     t.archives[handle] = this;
 }
 
