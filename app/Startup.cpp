@@ -10,12 +10,13 @@
 #include "platform/MessageQueue.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
+#include "ui/skin/SkinArchive.h"
+#include "ui/text/DefaultFontFace.h"
 
 namespace app {
 
 namespace {
 // Written once on the main thread during start-up, read afterwards: no lock needed.
-std::u16string gUiFontFace = u"微软雅黑";
 platform::ModuleHandle gInstance = 0;
 
 constexpr uint32_t kGateReadChars = 1025; // buffer of the gate read, in UTF-16 characters
@@ -80,11 +81,12 @@ std::string DataFolderPath() {
 }
 
 void ChooseUiFontFace(int osMajorVersion) {
-    gUiFontFace = osMajorVersion < 6 ? u"Tahoma" : u"微软雅黑";
+    // The face lives in the toolkit, which reads it for every control; the app only chooses it.
+    ui::SetDefaultFontFace(osMajorVersion < 6 ? u"Tahoma" : u"微软雅黑");
 }
 
 const std::u16string& UiFontFace() {
-    return gUiFontFace;
+    return ui::DefaultFontFace();
 }
 
 platform::ModuleHandle AppInstance() {
@@ -97,11 +99,12 @@ int RunInstaller(platform::ModuleHandle instance) {
 
     CreateDirectoryPath(DataFolderPath());
     gInstance = instance;
+    ui::OpenSkinArchive(instance);
     ChooseUiFontFace(platform::GetOsMajorVersion());
     Log("Start: data folder %s, font face %s", DataFolderPath().c_str(),
         platform::Utf16ToUtf8(UiFontFace()).c_str());
-    // The skin archive, the main frame, the application object and the catalogue query take
-    // their places here, in that order, as they are built.
+    // The main frame, the application object and the catalogue query take their places here,
+    // in that order, as they are built.
 
     platform::QuitOnTerminationSignals(0);
     platform::MSG msg;

@@ -1,0 +1,73 @@
+#pragma once
+// The drawing objects the window host composes with: a context, image objects, pictures (a
+// nine-grid scaled into a buffer of their own) and the surface they are rendered onto.
+#include <cstdint>
+#include <memory>
+
+#include "ui/image/Image.h"
+#include "ui/image/NineGrid.h"
+
+namespace ui {
+
+// A target of rendering: the pixels of a device context (a window's back buffer or a bitmap).
+struct Surface {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool bottomUp = true; // device-independent bitmaps keep their bottom row first
+};
+
+// The factory that pictures are made in. It holds no state of its own on this platform; it
+// exists so that every picture names the context it was made for, as the host's code expects.
+class DrawingContext {};
+
+// An image handed to the drawing layer: a private copy of the pixels, row 0 at the top.
+class ImageObject {
+public:
+    ImageObject(int width, int height, const std::uint32_t* pixels);
+
+    const Image& image() const { return m_image; }
+
+private:
+    Image m_image;
+};
+
+// A nine-grid of an image object, painted into a buffer of the picture's own size and then
+// rendered at the picture's position.
+class Picture {
+public:
+    Picture(int x, int y, int width, int height, const NineGridDescriptor& grid, int mode);
+
+    // Paints the grid scaled to (x, y, width, height) of the picture, replacing what was there.
+    void Paint(int x, int y, int width, int height);
+    // Composites the painted buffer onto the surface at the picture's position with per-pixel
+    // alpha (straight alpha "over"): a transparent surface pixel takes the picture's pixel as it
+    // is, an opaque one is blended.
+    void Render(Surface& surface) const;
+
+    int x() const { return m_x; }
+    int y() const { return m_y; }
+    const Image& pixels() const { return m_pixels; }
+
+private:
+    int m_x = 0;
+    int m_y = 0;
+    NineGridDescriptor m_grid;
+    int m_mode = kScaleStretch;
+    Image m_pixels; // top-down
+};
+
+std::unique_ptr<DrawingContext> CreateDrawingContext();
+std::unique_ptr<ImageObject> CreateImageObject(int width, int height, const std::uint32_t* pixels);
+// Nothing when the descriptor is refused (no image, negative sizes, a grid beyond the image) or
+// the size is not positive. The image object named by the descriptor must outlive the picture.
+std::unique_ptr<Picture> CreatePicture(DrawingContext& context, int x, int y, int width, int height,
+                                       const NineGridDescriptor& grid, int mode);
+void PaintPicture(Picture& picture, int x, int y, int width, int height);
+void RenderPicture(const Picture& picture, Surface& surface);
+
+template <class T> void ReleaseObject(std::unique_ptr<T>& object) {
+    object.reset();
+}
+
+} // namespace ui

@@ -1,0 +1,120 @@
+#include "ui/text/Font.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/text/FontLibrary.h"
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace ui {
+
+namespace {
+
+int RoundUp26_6(FT_Pos value) {
+    return static_cast<int>((value + 63) >> 6);
+}
+
+// Ascent and descent of the cell at the face's current size: the Windows metrics of the OS/2
+// table where the face has them (what the interface's layouts were measured with), else the
+// face's own.
+void CellMetrics(FT_Face face, int* ascent, int* descent) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && (os2->usWinAscent || os2->usWinDescent)) {
+        *ascent = RoundUp26_6(FT_MulFix(os2->usWinAscent, face->size->metrics.y_scale));
+        *descent = RoundUp26_6(FT_MulFix(os2->usWinDescent, face->size->metrics.y_scale));
+        return;
+    }
+    *ascent = RoundUp26_6(face->size->metrics.ascender);
+    *descent = RoundUp26_6(-face->size->metrics.descender);
+}
+
+} // namespace
+
+Font::Font(std::u16string_view face, int emHeight, int weight)
+    : m_guard(FontLibrary::Instance().lock()), m_subpixel(IsSubpixelFace(face)),
+      m_emHeight(std::abs(emHeight)) {
+    FontLibrary& library = FontLibrary::Instance();
+    ResolvedFace primary = library.Resolve(face, weight);
+    ResolvedFace fallback = library.ChineseFallback(weight);
+    m_primary = primary.face;
+    m_emboldenPrimary = primary.embolden;
+    m_fallback = fallback.face;
+    m_emboldenFallback = fallback.embolden;
+    if (!m_primary || m_emHeight == 0 || FT_Set_Pixel_Sizes(m_primary, 0, m_emHeight) != 0) {
+        m_primary = nullptr;
+        return;
+    }
+    if (m_fallback && FT_Set_Pixel_Sizes(m_fallback, 0, m_emHeight) != 0)
+        m_fallback = nullptr;
+    CellMetrics(m_primary, &m_ascent, &m_descent);
+}
+
+Font::~Font() = default;
+
+FT_Face Font::FaceFor(char32_t c) {
+    if (FT_Get_Char_Index(m_primary, c) == 0 && m_fallback && FT_Get_Char_Index(m_fallback, c))
+        return m_fallback;
+    return m_primary;
+}
+
+bool Font::LoadGlyph(char32_t c, bool render) {
+    FT_Face face = FaceFor(c);
+    const FT_Int32 target = m_subpixel ? FT_LOAD_TARGET_LCD : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | target) != 0)
+        return false;
+    if (face == m_primary ? m_emboldenPrimary : m_emboldenFallback)
+        FT_GlyphSlot_Embolden(face->glyph);
+    if (render &&
+        FT_Render_Glyph(face->glyph, m_subpixel ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL) != 0)
+        return false;
+    return true;
+}
+
+int Font::Advance(char32_t c) {
+    if (!valid() || c < 0x20)
+        return 0;
+    if (auto it = m_advances.find(c); it != m_advances.end())
+        return it->second;
+    int advance =
+        LoadGlyph(c, false) ? static_cast<int>((FaceFor(c)->glyph->advance.x + 32) >> 6) : 0;
+    m_advances[c] = advance;
+    return advance;
+}
+
+void Font::DrawGlyph(char32_t c, int x, int baseline, Image& target, std::uint32_t rgb) {
+    if (!valid() || c < 0x20 || !LoadGlyph(c, true))
+        return;
+    const FT_GlyphSlot slot = FaceFor(c)->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const int channels = bitmap.pixel_mode == FT_PIXEL_MODE_LCD ? 3 : 1;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_LCD && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return;
+    const int columns = static_cast<int>(bitmap.width) / channels;
+    const int left = x + slot->bitmap_left, top = baseline - slot->bitmap_top;
+    const std::uint32_t colour[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
+    for (int row = 0; row < static_cast<int>(bitmap.rows); ++row) {
+        const int y = top + row;
+        if (y < 0 || y >= target.height)
+            continue;
+        const unsigned char* coverage = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+        std::uint32_t* line = target.pixels.data() + static_cast<std::size_t>(y) * target.width;
+        for (int col = 0; col < columns; ++col) {
+            const int px = left + col;
+            if (px < 0 || px >= target.width)
+                continue;
+            std::uint32_t pixel = line[px];
+            std::uint32_t out = pixel & 0xFF000000u;
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t cover = coverage[col * channels + (channels == 3 ? k : 0)];
+                const int shift = 16 - 8 * k;
+                const std::uint32_t under = (pixel >> shift) & 0xFF;
+                const std::uint32_t mixed = (under * (255 - cover) + colour[k] * cover + 127) / 255;
+                out |= mixed << shift;
+            }
+            line[px] = out;
+        }
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,59 @@
+#pragma once
+// A font for one measurement or drawing: a FreeType face found through fontconfig, sized to an
+// em height in pixels, with the smoothing its face name calls for.
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "ui/image/Image.h"
+
+typedef struct FT_FaceRec_* FT_Face;
+
+namespace ui {
+
+inline constexpr int kScreenDpi = 96;
+inline constexpr int kWeightNormal = 400;
+inline constexpr int kWeightBold = 700;
+
+class Font {
+public:
+    // `emHeight` in pixels (the magnitude of PointsToPixels). "微软雅黑" (without regard to case)
+    // is drawn with LCD-filtered subpixel smoothing, every other face with grey smoothing.
+    Font(std::u16string_view face, int emHeight, int weight);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    bool valid() const { return m_primary != nullptr; }
+    bool subpixel() const { return m_subpixel; }
+    int emHeight() const { return m_emHeight; }
+    // Cell above and below the baseline, in pixels, as the face's Windows metrics give them.
+    int ascent() const { return m_ascent; }
+    int descent() const { return m_descent; }
+
+    // Advance width of one character in whole pixels; control characters have none.
+    int Advance(char32_t c);
+    // Blends the glyph of `c` in colour `rgb` into a top-down buffer with its pen at (x,
+    // baseline), clipped to the buffer.
+    void DrawGlyph(char32_t c, int x, int baseline, Image& target, std::uint32_t rgb);
+
+private:
+    FT_Face FaceFor(char32_t c);
+    bool LoadGlyph(char32_t c, bool render);
+
+    // FreeType faces are shared by every font of the process; the lock (held for the font's
+    // short life) keeps a stray second thread from resizing a face under the first.
+    std::unique_lock<std::recursive_mutex> m_guard;
+    FT_Face m_primary = nullptr;
+    FT_Face m_fallback = nullptr;
+    bool m_emboldenPrimary = false;
+    bool m_emboldenFallback = false;
+    bool m_subpixel = false;
+    int m_emHeight = 0;
+    int m_ascent = 0;
+    int m_descent = 0;
+    std::unordered_map<char32_t, int> m_advances;
+};
+
+} // namespace ui

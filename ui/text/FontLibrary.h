@@ -1,0 +1,48 @@
+#pragma once
+// The process's font engine: one FreeType library, faces found through fontconfig and kept open
+// for the life of the process (the engine's cache, like the system's on other platforms).
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace ui {
+
+struct ResolvedFace {
+    FT_Face face = nullptr;
+    bool embolden = false; // bold asked for, but the face found has none: thicken the outlines
+};
+
+class FontLibrary {
+public:
+    static FontLibrary& Instance();
+
+    // Held by every font for its life; recursive so that one font may be made inside another's.
+    std::recursive_mutex& lock() { return m_lock; }
+
+    // The face for a face name and weight. "微软雅黑" asks for the installed CJK sans faces;
+    // other names ask for themselves, then the default sans face. Null when nothing is found.
+    ResolvedFace Resolve(std::u16string_view faceName, int weight);
+    // A face that covers simplified Chinese, for characters the chosen face lacks.
+    ResolvedFace ChineseFallback(int weight);
+
+private:
+    FontLibrary();
+    ~FontLibrary();
+    ResolvedFace Match(const std::string& families, int weight, bool chinese);
+    FT_Face Open(const std::string& file, int index);
+
+    std::recursive_mutex m_lock;
+    FT_Library m_library = nullptr;
+    std::map<std::pair<std::string, int>, ResolvedFace> m_matches; // (families, weight)
+    std::map<std::pair<std::string, int>, FT_Face> m_faces;        // (file, index)
+};
+
+// Whether `faceName` is the face that gets subpixel (ClearType-like) smoothing.
+bool IsSubpixelFace(std::u16string_view faceName);
+
+} // namespace ui
