@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Text.h"
+
 namespace app {
 
 namespace {
@@ -75,16 +77,6 @@ std::string EscapeFormValue(std::string_view in) {
     return out;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::string> UnescapeFormValue(std::string_view in) {
     std::string out;
     for (size_t i = 0; i < in.size(); ++i) {
@@ -93,7 +85,7 @@ std::optional<std::string> UnescapeFormValue(std::string_view in) {
         } else if (in[i] == '%') {
             if (i + 2 >= in.size())
                 return std::nullopt;
-            int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
+            int hi = platform::HexDigitValue(in[i + 1]), lo = platform::HexDigitValue(in[i + 2]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             out.push_back(static_cast<char>(hi * 16 + lo));

@@ -11,5 +11,12 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // ASCII-only case folding, the way the registry and the skin archive compare names.
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// The value of one hexadecimal digit of either case, or -1.
+constexpr int HexDigitValue(char32_t c) {
+    return (c >= '0' && c <= '9')   ? int(c - '0')
+           : (c >= 'a' && c <= 'f') ? int(c - 'a' + 10)
+           : (c >= 'A' && c <= 'F') ? int(c - 'A' + 10)
+                                    : -1;
+}
 
 } // namespace platform

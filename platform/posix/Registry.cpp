@@ -135,17 +135,8 @@ std::string Hex(const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> Unhex(const std::string& text) {
     std::vector<uint8_t> out;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        int hi = HexDigitValue(text[i]), lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         out.push_back(static_cast<uint8_t>(hi * 16 + lo));
@@ -247,6 +238,19 @@ Json::Value Encode(uint32_t type, const uint8_t* data, size_t size) {
     return v;
 }
 
+// One load-modify-store cycle of the file under both locks; a damaged file is never written.
+template <typename Change> long Modify(Change change) {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    FileLock fileLock(RegistryFilePath());
+    Document doc = Load();
+    if (doc.damaged)
+        return ERROR_WRITE_FAULT;
+    long rc = change(doc.root);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    return Store(doc) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
 long OpenImpl(Hive hive, std::u16string_view path, uint32_t access, HKEY* key, bool create) {
     if (!key)
         return ERROR_INVALID_PARAMETER;
@@ -333,25 +337,22 @@ long RegSetValueEx(HKEY key, std::u16string_view name, uint32_t type, const void
         return ERROR_INVALID_HANDLE;
     if (!key->writable)
         return ERROR_ACCESS_DENIED;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
-    FileLock fileLock(RegistryFilePath());
-    Document doc = Load();
-    if (doc.damaged)
-        return ERROR_WRITE_FAULT;
-    Json::Value& h = doc.root[HiveName(key->hive)];
-    if (!h.isObject())
-        h = Json::Value(Json::objectValue);
-    Json::Value* k = FindNoCaseMutable(h, key->path);
-    if (!k) {
-        h[key->path] = Json::Value(Json::objectValue);
-        k = &h[key->path];
-    }
-    std::string valueName = Utf16ToUtf8(name);
-    std::string actual;
-    if (FindNoCase(*k, valueName, &actual))
-        valueName = actual;
-    (*k)[valueName] = Encode(type, static_cast<const uint8_t*>(data), data ? size : 0);
-    return Store(doc) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return Modify([&](Json::Value& root) {
+        Json::Value& h = root[HiveName(key->hive)];
+        if (!h.isObject())
+            h = Json::Value(Json::objectValue);
+        Json::Value* k = FindNoCaseMutable(h, key->path);
+        if (!k) {
+            h[key->path] = Json::Value(Json::objectValue);
+            k = &h[key->path];
+        }
+        std::string valueName = Utf16ToUtf8(name);
+        std::string actual;
+        if (FindNoCase(*k, valueName, &actual))
+            valueName = actual;
+        (*k)[valueName] = Encode(type, static_cast<const uint8_t*>(data), data ? size : 0);
+        return static_cast<long>(ERROR_SUCCESS);
+    });
 }
 
 long RegDeleteValue(HKEY key, std::u16string_view name) {
@@ -359,32 +360,26 @@ long RegDeleteValue(HKEY key, std::u16string_view name) {
         return ERROR_INVALID_HANDLE;
     if (!key->writable)
         return ERROR_ACCESS_DENIED;
-    std::lock_guard<std::mutex> guard(gRegistryLock);
-    FileLock fileLock(RegistryFilePath());
-    Document doc = Load();
-    if (doc.damaged)
-        return ERROR_WRITE_FAULT;
-    Json::Value* h = FindNoCaseMutable(doc.root, HiveName(key->hive));
-    Json::Value* k = h ? FindNoCaseMutable(*h, key->path) : nullptr;
-    std::string actual;
-    if (!k || !FindNoCase(*k, Utf16ToUtf8(name), &actual))
-        return ERROR_FILE_NOT_FOUND;
-    k->removeMember(actual);
-    return Store(doc) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return Modify([&](Json::Value& root) {
+        Json::Value* h = FindNoCaseMutable(root, HiveName(key->hive));
+        Json::Value* k = h ? FindNoCaseMutable(*h, key->path) : nullptr;
+        std::string actual;
+        if (!k || !FindNoCase(*k, Utf16ToUtf8(name), &actual))
+            return static_cast<long>(ERROR_FILE_NOT_FOUND);
+        k->removeMember(actual);
+        return static_cast<long>(ERROR_SUCCESS);
+    });
 }
 
 long RegDeleteKey(Hive hive, std::u16string_view path) {
-    std::lock_guard<std::mutex> guard(gRegistryLock);
-    FileLock fileLock(RegistryFilePath());
-    Document doc = Load();
-    if (doc.damaged)
-        return ERROR_WRITE_FAULT;
-    Json::Value* h = FindNoCaseMutable(doc.root, HiveName(hive));
-    std::string actual;
-    if (!h || !FindNoCase(*h, TrimSlashes(path), &actual))
-        return ERROR_FILE_NOT_FOUND;
-    h->removeMember(actual);
-    return Store(doc) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return Modify([&](Json::Value& root) {
+        Json::Value* h = FindNoCaseMutable(root, HiveName(hive));
+        std::string actual;
+        if (!h || !FindNoCase(*h, TrimSlashes(path), &actual))
+            return static_cast<long>(ERROR_FILE_NOT_FOUND);
+        h->removeMember(actual);
+        return static_cast<long>(ERROR_SUCCESS);
+    });
 }
 
 long RegCloseKey(HKEY key) {

@@ -1,5 +1,7 @@
 #include "ui/skin/LayoutValue.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -92,10 +94,7 @@ std::uint32_t ParseSkinColor(std::u16string_view value) {
     unsigned long long n = 0;
     for (; i < value.size(); ++i) {
         char16_t c = value[i];
-        int digit = (c >= u'0' && c <= u'9')   ? c - u'0'
-                    : (c >= u'a' && c <= u'f') ? c - u'a' + 10
-                    : (c >= u'A' && c <= u'F') ? c - u'A' + 10
-                                               : -1;
+        int digit = platform::HexDigitValue(c);
         if (digit < 0)
             break;
         n = std::min<unsigned long long>(n * 16 + digit, 0xFFFFFFFFull);
