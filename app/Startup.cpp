@@ -101,7 +101,8 @@ int RunInstaller(platform::ModuleHandle instance) {
     gInstance = instance;
     ui::OpenSkinArchive(instance);
     ChooseUiFontFace(platform::GetOsMajorVersion());
-    Log("Start: data folder %s, font face %s", DataFolderPath().c_str(),
+    Log("Start: data folder %s, skin archive %zu bytes, font face %s", DataFolderPath().c_str(),
+        ui::CurrentSkinArchive() ? ui::CurrentSkinArchive()->bytes.size() : size_t{0},
         platform::Utf16ToUtf8(UiFontFace()).c_str());
     // The main frame, the application object and the catalogue query take their places here,
     // in that order, as they are built.

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <regex>
 
 #include "app/Startup.h"
 #include "platform/Clock.h"
