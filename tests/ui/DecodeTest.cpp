@@ -69,10 +69,10 @@ TEST(DecodeBmp, RefusesWhatItCannotReadSafely) {
 }
 
 TEST(DecodePng, PaletteWithTransparencyGivesPerPixelAlpha) {
-    uitest::PngSpec spec{
+    uitest::PngFormat format{
         3,       1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 2}, {255, 0, 0, 0, 255, 0, 0, 0, 255},
         {0, 128}};
-    ui::Image image = ui::DecodePng(uitest::EncodePng(spec));
+    ui::Image image = ui::DecodePng(uitest::EncodePng(format));
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(image.pixels[0], 0x00FF0000u);
     EXPECT_EQ(image.pixels[1], 0x8000FF00u);
@@ -82,7 +82,7 @@ TEST(DecodePng, PaletteWithTransparencyGivesPerPixelAlpha) {
 TEST(DecodePng, ColourTypesAndDepths) {
     struct Case {
         const char* what;
-        uitest::PngSpec spec;
+        uitest::PngFormat format;
         std::vector<std::uint32_t> expected;
     };
     const Case cases[] = {
@@ -108,7 +108,7 @@ TEST(DecodePng, ColourTypesAndDepths) {
           0xFF080808u, 0xFF090909u}},
     };
     for (const Case& c : cases) {
-        ui::Image image = ui::DecodePng(uitest::EncodePng(c.spec));
+        ui::Image image = ui::DecodePng(uitest::EncodePng(c.format));
         ASSERT_FALSE(image.empty()) << c.what;
         EXPECT_EQ(image.pixels, c.expected) << c.what;
     }

@@ -102,7 +102,7 @@ Bytes Utf16Le(std::u16string_view text) {
     return out;
 }
 
-Bytes EncodePng(const PngSpec& spec) {
+Bytes EncodePng(const PngFormat& format) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -111,22 +111,22 @@ Bytes EncodePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, WriteToBytes, FlushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, format.width, format.height, format.bitDepth, format.colorType,
+                 format.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (std::size_t i = 0; i + 2 < format.palette.size(); i += 3)
+        palette.push_back({format.palette[i], format.palette[i + 1], format.palette[i + 2]});
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(),
-                     static_cast<int>(spec.transparency.size()), nullptr);
+    if (!format.transparency.empty())
+        png_set_tRNS(png, info, format.transparency.data(),
+                     static_cast<int>(format.transparency.size()), nullptr);
     png_write_info(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<png_bytep> rows(spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        rows[y] = const_cast<png_bytep>(spec.samples.data() + rowBytes * y);
+    std::vector<png_bytep> rows(format.height);
+    for (int y = 0; y < format.height; ++y)
+        rows[y] = const_cast<png_bytep>(format.samples.data() + rowBytes * y);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -134,14 +134,14 @@ Bytes EncodePng(const PngSpec& spec) {
 }
 
 Bytes EncodeArgbPng(int width, int height, const std::vector<std::uint32_t>& pixels) {
-    PngSpec spec{width, height, PNG_COLOR_TYPE_RGBA, 8, false, {}, {}, {}};
+    PngFormat format{width, height, PNG_COLOR_TYPE_RGBA, 8, false, {}, {}, {}};
     for (std::uint32_t p : pixels) {
-        spec.samples.push_back((p >> 16) & 0xFF);
-        spec.samples.push_back((p >> 8) & 0xFF);
-        spec.samples.push_back(p & 0xFF);
-        spec.samples.push_back(p >> 24);
+        format.samples.push_back((p >> 16) & 0xFF);
+        format.samples.push_back((p >> 8) & 0xFF);
+        format.samples.push_back(p & 0xFF);
+        format.samples.push_back(p >> 24);
     }
-    return EncodePng(spec);
+    return EncodePng(format);
 }
 
 Bytes EncodeJpeg(int width, int height, int components, const Bytes& samples, int quality) {

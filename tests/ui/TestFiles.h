@@ -24,7 +24,7 @@ Bytes Utf16Le(std::u16string_view text);
 
 // PNG through libpng's writer. `samples` holds height rows of width * channels bytes (or packed
 // bits below 8), `palette` RGB triples for palette images, `transparency` the tRNS entries.
-struct PngSpec {
+struct PngFormat {
     int width = 0;
     int height = 0;
     int colorType = 0; // PNG_COLOR_TYPE_*
@@ -34,7 +34,7 @@ struct PngSpec {
     Bytes palette;
     Bytes transparency;
 };
-Bytes EncodePng(const PngSpec& spec);
+Bytes EncodePng(const PngFormat& format);
 // An RGBA PNG of 0xAARRGGBB pixels, top-down.
 Bytes EncodeArgbPng(int width, int height, const std::vector<std::uint32_t>& pixels);
 
