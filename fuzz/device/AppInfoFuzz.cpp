@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "device/Device.h"
-#include "platform/DynamicLibrary.h"
 #include "device/EntryTable.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "sim/apple/AppleSupportSetup.h"
 

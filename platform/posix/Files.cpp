@@ -80,7 +80,7 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     if (in < 0)
         return Fail();
     // The copy keeps the source's permission bits, so a copied program can still be started.
-    struct stat st{};
+    struct stat st {};
     mode_t mode = fstat(in, &st) == 0 ? (st.st_mode & 0777) : 0644;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
     int out = open(NativePath(to).c_str(), flags, mode);

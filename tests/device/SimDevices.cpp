@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/DynamicLibrary.h"
 #include "device/EntryTable.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "sim/apple/AppleSupportSetup.h"
 
