@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/LastError.h"
 #include "platform/MessageQueue.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "ui/skin/SkinArchive.h"
@@ -97,6 +98,7 @@ int RunInstaller(platform::ModuleHandle instance) {
     if (IsDontRemindToday())
         return kExitDontRemindToday;
 
+    platform::IgnoreFileSizeLimitSignal(); // a full disk or quota fails a download, not the run
     CreateDirectoryPath(DataFolderPath());
     gInstance = instance;
     ui::OpenSkinArchive(instance);

@@ -27,6 +27,10 @@ ProcessHandle StartProcess(std::string_view commandLine, std::string_view workin
 // error WAIT_TIMEOUT) or failure. A process ended by a signal reports 128 + the signal number.
 std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds = UINT32_MAX);
 
+// Makes a write past the process's file-size limit fail with an error (which callers report)
+// instead of ending the whole process with a signal.
+void IgnoreFileSizeLimitSignal();
+
 // Names (file names without folders) of the running processes, from /proc.
 std::vector<std::string> ListProcessNames();
 

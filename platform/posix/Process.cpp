@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fstream>
 #include <poll.h>
@@ -180,6 +181,10 @@ std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds) 
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return -1;
+}
+
+void IgnoreFileSizeLimitSignal() {
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 std::vector<std::string> ListProcessNames() {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include "http/HttpDownloadFile.h"
+#include "platform/Process.h"
 #include "sim/download/DownloadService.h"
 #include "tests/http/TestSupport.h"
 
@@ -334,14 +335,17 @@ TEST_F(HttpDownloadFileTest, FileThatCannotGrowGivesMinusTwoAndKeepsItsPart) {
     constexpr rlim_t kLimit = 100000;
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    // Past the limit a write fails with EFBIG instead of ending the process.
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    // Past the limit a write fails with EFBIG instead of ending the process, as the program
+    // arranges at start.
+    struct sigaction oldAction {};
+    sigaction(SIGXFSZ, nullptr, &oldAction);
+    platform::IgnoreFileSizeLimitSignal();
     rlimit limited = saved;
     limited.rlim_cur = kLimit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     int result = Download("/f.bin");
     setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    sigaction(SIGXFSZ, &oldAction, nullptr);
 
     EXPECT_EQ(result, kHttpDownloadFileError);
     EXPECT_EQ(ReadFile(local_), content_.substr(0, kLimit));
