@@ -39,6 +39,15 @@ int OpenSocket() {
     return ends[0];
 }
 
+// Checks the device and the service and opens the service's socket: 0 or the device's error.
+int OpenService(World& world, AMDeviceRef handle, device::CFStringRef name, SimDevice** device,
+                std::string* service, int* fd) {
+    if (int rc = CheckService(world, handle, name, device, service); rc != 0)
+        return rc;
+    *fd = OpenSocket();
+    return *fd < 0 ? kErrorNotConnected : 0;
+}
+
 } // namespace
 
 SIM_EXPORT int AMDeviceStartService(AMDeviceRef handle, device::CFStringRef name,
@@ -47,11 +56,9 @@ SIM_EXPORT int AMDeviceStartService(AMDeviceRef handle, device::CFStringRef name
     std::lock_guard<std::mutex> guard(world.lock);
     SimDevice* device = nullptr;
     std::string service;
-    if (int rc = CheckService(world, handle, name, &device, &service); rc != 0)
+    int fd = -1;
+    if (int rc = OpenService(world, handle, name, &device, &service, &fd); rc != 0)
         return rc;
-    int fd = OpenSocket();
-    if (fd < 0)
-        return kErrorNotConnected;
     if (socket)
         *socket = fd;
     else
@@ -67,11 +74,9 @@ SIM_EXPORT int AMDeviceSecureStartService(AMDeviceRef handle, device::CFStringRe
     std::lock_guard<std::mutex> guard(world.lock);
     SimDevice* device = nullptr;
     std::string service;
-    if (int rc = CheckService(world, handle, name, &device, &service); rc != 0)
+    int fd = -1;
+    if (int rc = OpenService(world, handle, name, &device, &service, &fd); rc != 0)
         return rc;
-    int fd = OpenSocket();
-    if (fd < 0)
-        return kErrorNotConnected;
     auto* opened = new ServiceConnection;
     opened->device = device;
     opened->service = service;
