@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/LastError.h"
@@ -103,9 +103,10 @@ int RunInstaller(platform::ModuleHandle instance) {
     gInstance = instance;
     ui::OpenSkinArchive(instance);
     ChooseUiFontFace(platform::GetOsMajorVersion());
-    Log("Start: data folder %s, skin archive %zu bytes, font face %s", DataFolderPath().c_str(),
-        ui::CurrentSkinArchive() ? ui::CurrentSkinArchive()->bytes.size() : size_t{0},
-        platform::Utf16ToUtf8(UiFontFace()).c_str());
+    logging::Log("Start: data folder %s, skin archive %zu bytes, font face %s",
+                 DataFolderPath().c_str(),
+                 ui::CurrentSkinArchive() ? ui::CurrentSkinArchive()->bytes.size() : size_t{0},
+                 platform::Utf16ToUtf8(UiFontFace()).c_str());
     // The main frame, the application object and the catalogue query take their places here,
     // in that order, as they are built.
 
@@ -115,7 +116,7 @@ int RunInstaller(platform::ModuleHandle instance) {
         platform::TranslateMessage(&msg);
         platform::DispatchMessage(&msg);
     }
-    Log("Message loop ended");
+    logging::Log("Message loop ended");
     platform::Sleep(300);
     platform::Sleep(100);
     return 0;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "platform/Clock.h"
 #include "platform/MessageQueue.h"
 
@@ -27,7 +27,7 @@ bool PostWorkflowMessage(int32_t code, int32_t error, int32_t type, int32_t prog
                          int32_t extra) {
     auto* record = new WorkflowMessage{code, error, type, progress, extra};
     if (code != DEF_MESS_DL_PROCESS)
-        Log("MESS %d Type %d Process %d Error %d", code, type, progress, error);
+        logging::Log("MESS %d Type %d Process %d Error %d", code, type, progress, error);
     platform::HWND window = gTargetWindow.load();
     // Window 0 would make a thread message that no receiver frees: treat it as a failed post.
     bool posted =

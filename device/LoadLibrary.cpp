@@ -1,7 +1,7 @@
 #include <string>
 
-#include "app/Log.h"
 #include "device/Binding.h"
+#include "log/Log.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
@@ -36,7 +36,7 @@ void* MdLoadLibrary(std::u16string_view fileName) {
         std::string error;
         if (void* library = platform::OpenDynamicLibrary(candidate, &error))
             return library;
-        app::Log("MdLoadLibrary %s: %s", candidate.c_str(), error.c_str());
+        logging::Log("MdLoadLibrary %s: %s", candidate.c_str(), error.c_str());
         platform::SetLastError(kErrorBadFormat);
         return nullptr;
     }

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/Log.h"
 #include "http/HttpClient.h"
 #include "http/HttpHeader.h"
 #include "http/HttpRequest.h"
+#include "log/Log.h"
 #include "platform/Clock.h"
 
 namespace http {
@@ -90,7 +90,7 @@ int Download::Run() {
             ++retTest_;
     }
     if (!left && sendErrors_ >= maxAttempts_)
-        app::Log("liSendError >= aiMaxRetTest Exit %s", url_.c_str());
+        logging::Log("liSendError >= aiMaxRetTest Exit %s", url_.c_str());
     return result_;
 }
 
@@ -118,7 +118,7 @@ bool Download::Attempt() {
         sent = client.SendGet();
     } else {
         sent = client.SendGetRange(fileBytes_, -1);
-        app::Log("sendGetRange %s->", Decimal(fileBytes_).c_str());
+        logging::Log("sendGetRange %s->", Decimal(fileBytes_).c_str());
     }
     if (info_) {
         info_->redirected = redirected_;
@@ -129,13 +129,13 @@ bool Download::Attempt() {
             info_->serverAddress = client.serverAddress();
         }
     }
-    app::Log("Socket IP %s", client.serverAddress().c_str());
+    logging::Log("Socket IP %s", client.serverAddress().c_str());
 
     Phase phase = Phase::Ended;
     if (!sent) {
         ++sendErrors_;
-        app::Log("liSendError Error %s", url_.c_str());
-        app::Log("receiveGetBuff Error receivedBytes=%s %s", "0", url_.c_str());
+        logging::Log("liSendError Error %s", url_.c_str());
+        logging::Log("receiveGetBuff Error receivedBytes=%s %s", "0", url_.c_str());
     } else {
         sendErrors_ = 0;
         attemptBytes_ = 0;
@@ -179,8 +179,8 @@ Download::Phase Download::Receive(HttpClient& client) {
     for (;;) {
         int64_t got = client.Receive();
         if (got <= 0) {
-            app::Log("receiveGetBuff Error receivedBytes=%s %s", Decimal(attemptBytes_).c_str(),
-                     url_.c_str());
+            logging::Log("receiveGetBuff Error receivedBytes=%s %s", Decimal(attemptBytes_).c_str(),
+                         url_.c_str());
             return Phase::Ended;
         }
         std::string_view body = client.received();
@@ -191,7 +191,7 @@ Download::Phase Download::Receive(HttpClient& client) {
             if (!wantBody)
                 return ended;
             if (body.empty()) {
-                app::Log("Send Get Only Head !!!");
+                logging::Log("Send Get Only Head !!!");
                 continue;
             }
         }
@@ -205,51 +205,51 @@ Download::Phase Download::FirstChunk(std::string_view chunk, bool& wantBody,
                                      std::string_view& body) {
     int status = ParseHttpStatus(chunk);
     if (status < 0) {
-        app::Log("GetHeadStatus Error %s", url_.c_str());
+        logging::Log("GetHeadStatus Error %s", url_.c_str());
         return Phase::Ended;
     }
     lastStatus_ = status;
     if (info_)
         info_->status = status;
-    app::Log("FileTransState=%d lbSetRange=%d", status, rangeAsked_ ? 1 : 0);
+    logging::Log("FileTransState=%d lbSetRange=%d", status, rangeAsked_ ? 1 : 0);
     std::string_view header = *HttpHeaderText(chunk);
     if (!(status == 206 || (status == 200 && !rangeAsked_)))
-        app::Log("FILETrans Buff \n%s %s", url_.c_str(), std::string(header).c_str());
+        logging::Log("FILETrans Buff \n%s %s", url_.c_str(), std::string(header).c_str());
     body = chunk.substr(header.size() + 4);
     if (status == 206) {
         int64_t total = HttpContentRangeTotal(header);
         if (total < 0) {
-            app::Log("Error RangeSize < 0");
+            logging::Log("Error RangeSize < 0");
             // Content-Length of a 206 counts the bytes from the offset on, not the whole file.
             int64_t length = HttpContentLength(header);
             total = length < 0 ? -1 : fileBytes_ + length;
         }
         if (total < 0) {
             totalSize_ = -1;
-            app::Log("206 Size Error %s", url_.c_str());
+            logging::Log("206 Size Error %s", url_.c_str());
             return Phase::Ended;
         }
         totalSize_ = total;
-        app::Log("Total Size %s", Decimal(totalSize_).c_str());
+        logging::Log("Total Size %s", Decimal(totalSize_).c_str());
         wantBody = true;
     } else if (status == 200) {
         int64_t length = HttpContentLength(header);
         if (length < 0) {
-            app::Log("GetHeadContentLength Error %s", url_.c_str());
+            logging::Log("GetHeadContentLength Error %s", url_.c_str());
             return Phase::Ended;
         }
         totalSize_ = length;
-        app::Log("Total Size %s", Decimal(totalSize_).c_str());
+        logging::Log("Total Size %s", Decimal(totalSize_).c_str());
         if (rangeAsked_) {
             if (allowRangeRetries_)
                 extra_ = kRangeRetries;
-            app::Log("SetRange Range Error = %s SetRange=%d State=%d", url_.c_str(), 1, status);
+            logging::Log("SetRange Range Error = %s SetRange=%d State=%d", url_.c_str(), 1, status);
             return Phase::Ended;
         }
         wantBody = true;
     } else if (status == 416) {
         totalSize_ = -1;
-        app::Log("GetHeadStatus 416 %s", url_.c_str());
+        logging::Log("GetHeadStatus 416 %s", url_.c_str());
     } else if (status >= 300 && status <= 399) {
         // A redirect starts the count of attempts afresh, but only as often as attempts are
         // allowed and only towards a target that parses: a loop of redirects still ends.
@@ -259,7 +259,7 @@ Download::Phase Download::FirstChunk(std::string_view chunk, bool& wantBody,
             retTest_ = 0;
             redirected_ = 1;
         }
-        app::Log("3XX Change To  %s", url_.c_str());
+        logging::Log("3XX Change To  %s", url_.c_str());
     } else if (status < 300) {
         wantBody = true;
     }
@@ -270,7 +270,7 @@ Download::Phase Download::Write(std::string_view bytes) {
     // Unbuffered, so the count fwrite returns is what reached the file: its growth.
     size_t written = fwrite(bytes.data(), 1, bytes.size(), file_);
     if (written != bytes.size()) {
-        app::Log("Write File Error !!!");
+        logging::Log("Write File Error !!!");
         result_ = kHttpDownloadFileError;
         extra_ = 0;
         return Phase::WriteError;
@@ -320,7 +320,7 @@ bool Download::Wait() {
         else
             platform::Sleep(kWaitStepMs);
     }
-    app::Log("RetTest=%d liSendError=%d  %s", retTest_, sendErrors_, url_.c_str());
+    logging::Log("RetTest=%d liSendError=%d  %s", retTest_, sendErrors_, url_.c_str());
     return true;
 }
 

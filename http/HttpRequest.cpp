@@ -1,7 +1,7 @@
 #include "http/HttpRequest.h"
 
-#include "app/Log.h"
 #include "http/HttpHeader.h"
+#include "log/Log.h"
 
 namespace http {
 
@@ -56,14 +56,14 @@ int HttpRequest(const std::string& url, const HttpHeaders& headers, const HttpFo
             if (status >= 300 && status <= 399) {
                 if (std::optional<std::string> to = HttpRedirectTarget(head))
                     FollowRedirect(current, *to);
-                app::Log("Quary Url 3XX Change To  %s", current.c_str());
+                logging::Log("Quary Url 3XX Change To  %s", current.c_str());
                 break; // no body: the next attempt asks the new URL
             }
             header.assign(head);
             std::string_view rest = chunk.substr(head.size() + 4);
             body.append(rest);
             if (rest.empty())
-                app::Log("Send Get Only Head !!!");
+                logging::Log("Send Get Only Head !!!");
         }
         if (!body.empty()) {
             client.Close();

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/Log.h"
 #include "app/WorkflowMessage.h"
+#include "log/Log.h"
 #include "platform/Files.h"
 #include "platform/MessageQueue.h"
 #include "tests/support/TempDir.h"
@@ -11,6 +11,8 @@
 namespace {
 
 using namespace app;
+using logging::Logger;
+using logging::SetLogTarget;
 
 class WorkflowMessageTest : public ::testing::Test {
 protected:

@@ -23,12 +23,12 @@ TempFolder::~TempFolder() {
 
 LogCapture::LogCapture() {
     WriteFile(folder_.File("debuglog.cfg"), "");
-    logger_ = std::make_unique<app::Logger>(folder_.path());
-    app::SetLogTarget(logger_.get());
+    logger_ = std::make_unique<logging::Logger>(folder_.path());
+    logging::SetLogTarget(logger_.get());
 }
 
 LogCapture::~LogCapture() {
-    app::SetLogTarget(nullptr);
+    logging::SetLogTarget(nullptr);
 }
 
 std::vector<std::string> LogCapture::Lines() const {

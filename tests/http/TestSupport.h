@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Log.h"
+#include "log/Log.h"
 
 namespace http_test {
 
@@ -23,7 +23,7 @@ private:
     std::string path_;
 };
 
-// Points app::Log at a logger of its own temporary folder while it lives.
+// Points logging::Log at a logger of its own temporary folder while it lives.
 class LogCapture {
 public:
     LogCapture();
@@ -37,7 +37,7 @@ public:
 
 private:
     TempFolder folder_;
-    std::unique_ptr<app::Logger> logger_;
+    std::unique_ptr<logging::Logger> logger_;
 };
 
 // `size` bytes that differ from one position to the next (not a short repeating pattern).

@@ -27,32 +27,32 @@ std::uint32_t Over(std::uint32_t under, std::uint32_t over) {
 } // namespace
 
 ImageObject::ImageObject(int width, int height, const std::uint32_t* pixels)
-    : m_image(MakeImage(width, height)) {
-    if (pixels && !m_image.empty())
-        std::memcpy(m_image.pixels.data(), pixels, m_image.pixels.size() * sizeof *pixels);
+    : image_(MakeImage(width, height)) {
+    if (pixels && !image_.empty())
+        std::memcpy(image_.pixels.data(), pixels, image_.pixels.size() * sizeof *pixels);
 }
 
 Picture::Picture(int x, int y, int width, int height, const NineGridDescriptor& grid, int mode)
-    : m_x(x), m_y(y), m_grid(grid), m_mode(mode), m_pixels(MakeImage(width, height)) {}
+    : x_(x), y_(y), grid_(grid), mode_(mode), pixels_(MakeImage(width, height)) {}
 
 void Picture::Paint(int x, int y, int width, int height) {
-    PaintNineGrid(m_grid, m_mode, m_pixels.pixels.data(), m_pixels.width, m_pixels.height,
+    PaintNineGrid(grid_, mode_, pixels_.pixels.data(), pixels_.width, pixels_.height,
                   Rect{x, y, x + width, y + height});
 }
 
 void Picture::Render(Surface& surface) const {
     if (!surface.pixels)
         return;
-    for (int row = 0; row < m_pixels.height; ++row) {
-        const int y = m_y + row;
+    for (int row = 0; row < pixels_.height; ++row) {
+        const int y = y_ + row;
         if (y < 0 || y >= surface.height)
             continue;
         const int line = surface.bottomUp ? surface.height - 1 - y : y;
         std::uint32_t* dst = surface.pixels + std::size_t(line) * surface.width;
-        const std::uint32_t* src = m_pixels.pixels.data() + std::size_t(row) * m_pixels.width;
-        const int from = std::max(0, -m_x), to = std::min(m_pixels.width, surface.width - m_x);
+        const std::uint32_t* src = pixels_.pixels.data() + std::size_t(row) * pixels_.width;
+        const int from = std::max(0, -x_), to = std::min(pixels_.width, surface.width - x_);
         for (int col = from; col < to; ++col)
-            dst[m_x + col] = Over(dst[m_x + col], src[col]);
+            dst[x_ + col] = Over(dst[x_ + col], src[col]);
     }
 }
 

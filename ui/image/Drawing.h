@@ -26,10 +26,10 @@ class ImageObject {
 public:
     ImageObject(int width, int height, const std::uint32_t* pixels);
 
-    const Image& image() const { return m_image; }
+    const Image& image() const { return image_; }
 
 private:
-    Image m_image;
+    Image image_;
 };
 
 // A nine-grid of an image object, painted into a buffer of the picture's own size and then
@@ -45,16 +45,16 @@ public:
     // is, an opaque one is blended.
     void Render(Surface& surface) const;
 
-    int x() const { return m_x; }
-    int y() const { return m_y; }
-    const Image& pixels() const { return m_pixels; }
+    int x() const { return x_; }
+    int y() const { return y_; }
+    const Image& pixels() const { return pixels_; }
 
 private:
-    int m_x = 0;
-    int m_y = 0;
-    NineGridDescriptor m_grid;
-    int m_mode = kScaleStretch;
-    Image m_pixels; // top-down
+    int x_ = 0;
+    int y_ = 0;
+    NineGridDescriptor grid_;
+    int mode_ = kScaleStretch;
+    Image pixels_; // top-down
 };
 
 std::unique_ptr<DrawingContext> CreateDrawingContext();

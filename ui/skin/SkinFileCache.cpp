@@ -13,11 +13,11 @@ std::uint64_t SkinPathHash(std::u16string_view path) {
 
 const std::u16string* SkinFileCache::Text(std::u16string_view path) {
     std::uint64_t key = SkinPathHash(path);
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (auto it = m_texts.find(key); it != m_texts.end())
+    std::lock_guard<std::mutex> guard(lock_);
+    if (auto it = texts_.find(key); it != texts_.end())
         return &it->second;
     std::size_t size = 0;
-    std::vector<std::uint8_t> bytes = m_reader(path, &size);
+    std::vector<std::uint8_t> bytes = reader_(path, &size);
     if (bytes.empty() || size == 0)
         return nullptr;
     std::u16string text;
@@ -28,7 +28,7 @@ const std::u16string* SkinFileCache::Text(std::u16string_view path) {
             break;
         text.push_back(c);
     }
-    return &m_texts.emplace(key, std::move(text)).first->second;
+    return &texts_.emplace(key, std::move(text)).first->second;
 }
 
 const std::u16string* GetSkinFileText(std::u16string_view path) {

@@ -21,17 +21,17 @@ public:
     // Reads one entry: its bytes plus two zero bytes, or empty (the shape of ReadSkinEntry).
     using Reader = std::function<std::vector<std::uint8_t>(std::u16string_view, std::size_t*)>;
 
-    explicit SkinFileCache(Reader reader) : m_reader(std::move(reader)) {}
+    explicit SkinFileCache(Reader reader) : reader_(std::move(reader)) {}
 
     // The layout text of `path` (UTF-16LE up to its terminating zero), or null when the entry is
     // missing or empty. The text stays valid for the life of the cache.
     const std::u16string* Text(std::u16string_view path);
 
 private:
-    Reader m_reader;
+    Reader reader_;
     // Frames are built on the UI thread; the lock only guards against a stray second reader.
-    std::mutex m_lock;
-    std::unordered_map<std::uint64_t, std::u16string> m_texts;
+    std::mutex lock_;
+    std::unordered_map<std::uint64_t, std::u16string> texts_;
 };
 
 // The process-wide cache over the current skin archive.

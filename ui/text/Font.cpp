@@ -32,41 +32,41 @@ void CellMetrics(FT_Face face, int* ascent, int* descent) {
 } // namespace
 
 Font::Font(std::u16string_view face, int emHeight, int weight)
-    : m_guard(FontLibrary::Instance().lock()), m_subpixel(IsSubpixelFace(face)),
-      m_emHeight(std::abs(emHeight)) {
+    : guard_(FontLibrary::Instance().lock()), subpixel_(IsSubpixelFace(face)),
+      emHeight_(std::abs(emHeight)) {
     FontLibrary& library = FontLibrary::Instance();
     ResolvedFace primary = library.Resolve(face, weight);
     ResolvedFace fallback = library.ChineseFallback(weight);
-    m_primary = primary.face;
-    m_emboldenPrimary = primary.embolden;
-    m_fallback = fallback.face;
-    m_emboldenFallback = fallback.embolden;
-    if (!m_primary || m_emHeight == 0 || FT_Set_Pixel_Sizes(m_primary, 0, m_emHeight) != 0) {
-        m_primary = nullptr;
+    primary_ = primary.face;
+    emboldenPrimary_ = primary.embolden;
+    fallback_ = fallback.face;
+    emboldenFallback_ = fallback.embolden;
+    if (!primary_ || emHeight_ == 0 || FT_Set_Pixel_Sizes(primary_, 0, emHeight_) != 0) {
+        primary_ = nullptr;
         return;
     }
-    if (m_fallback && FT_Set_Pixel_Sizes(m_fallback, 0, m_emHeight) != 0)
-        m_fallback = nullptr;
-    CellMetrics(m_primary, &m_ascent, &m_descent);
+    if (fallback_ && FT_Set_Pixel_Sizes(fallback_, 0, emHeight_) != 0)
+        fallback_ = nullptr;
+    CellMetrics(primary_, &ascent_, &descent_);
 }
 
 Font::~Font() = default;
 
 FT_Face Font::FaceFor(char32_t c) {
-    if (FT_Get_Char_Index(m_primary, c) == 0 && m_fallback && FT_Get_Char_Index(m_fallback, c))
-        return m_fallback;
-    return m_primary;
+    if (FT_Get_Char_Index(primary_, c) == 0 && fallback_ && FT_Get_Char_Index(fallback_, c))
+        return fallback_;
+    return primary_;
 }
 
 bool Font::LoadGlyph(char32_t c, bool render) {
     FT_Face face = FaceFor(c);
-    const FT_Int32 target = m_subpixel ? FT_LOAD_TARGET_LCD : FT_LOAD_TARGET_NORMAL;
+    const FT_Int32 target = subpixel_ ? FT_LOAD_TARGET_LCD : FT_LOAD_TARGET_NORMAL;
     if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | target) != 0)
         return false;
-    if (face == m_primary ? m_emboldenPrimary : m_emboldenFallback)
+    if (face == primary_ ? emboldenPrimary_ : emboldenFallback_)
         FT_GlyphSlot_Embolden(face->glyph);
     if (render &&
-        FT_Render_Glyph(face->glyph, m_subpixel ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL) != 0)
+        FT_Render_Glyph(face->glyph, subpixel_ ? FT_RENDER_MODE_LCD : FT_RENDER_MODE_NORMAL) != 0)
         return false;
     return true;
 }
@@ -74,11 +74,11 @@ bool Font::LoadGlyph(char32_t c, bool render) {
 int Font::Advance(char32_t c) {
     if (!valid() || c < 0x20)
         return 0;
-    if (auto it = m_advances.find(c); it != m_advances.end())
+    if (auto it = advances_.find(c); it != advances_.end())
         return it->second;
     int advance =
         LoadGlyph(c, false) ? static_cast<int>((FaceFor(c)->glyph->advance.x + 32) >> 6) : 0;
-    m_advances[c] = advance;
+    advances_[c] = advance;
     return advance;
 }
 

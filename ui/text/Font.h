@@ -25,12 +25,12 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    bool valid() const { return m_primary != nullptr; }
-    bool subpixel() const { return m_subpixel; }
-    int emHeight() const { return m_emHeight; }
+    bool valid() const { return primary_ != nullptr; }
+    bool subpixel() const { return subpixel_; }
+    int emHeight() const { return emHeight_; }
     // Cell above and below the baseline, in pixels, as the face's Windows metrics give them.
-    int ascent() const { return m_ascent; }
-    int descent() const { return m_descent; }
+    int ascent() const { return ascent_; }
+    int descent() const { return descent_; }
 
     // Advance width of one character in whole pixels; control characters have none.
     int Advance(char32_t c);
@@ -44,16 +44,16 @@ private:
 
     // FreeType faces are shared by every font of the process; the lock (held for the font's
     // short life) keeps a stray second thread from resizing a face under the first.
-    std::unique_lock<std::recursive_mutex> m_guard;
-    FT_Face m_primary = nullptr;
-    FT_Face m_fallback = nullptr;
-    bool m_emboldenPrimary = false;
-    bool m_emboldenFallback = false;
-    bool m_subpixel = false;
-    int m_emHeight = 0;
-    int m_ascent = 0;
-    int m_descent = 0;
-    std::unordered_map<char32_t, int> m_advances;
+    std::unique_lock<std::recursive_mutex> guard_;
+    FT_Face primary_ = nullptr;
+    FT_Face fallback_ = nullptr;
+    bool emboldenPrimary_ = false;
+    bool emboldenFallback_ = false;
+    bool subpixel_ = false;
+    int emHeight_ = 0;
+    int ascent_ = 0;
+    int descent_ = 0;
+    std::unordered_map<char32_t, int> advances_;
 };
 
 } // namespace ui

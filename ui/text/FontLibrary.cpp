@@ -35,35 +35,35 @@ FontLibrary& FontLibrary::Instance() {
 
 FontLibrary::FontLibrary() {
     FcInit();
-    if (FT_Init_FreeType(&m_library) != 0)
-        m_library = nullptr;
+    if (FT_Init_FreeType(&library_) != 0)
+        library_ = nullptr;
     else
-        FT_Library_SetLcdFilter(m_library, FT_LCD_FILTER_DEFAULT); // fails harmlessly without it
+        FT_Library_SetLcdFilter(library_, FT_LCD_FILTER_DEFAULT); // fails harmlessly without it
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [key, face] : m_faces)
+    for (auto& [key, face] : faces_)
         if (face)
             FT_Done_Face(face);
-    if (m_library)
-        FT_Done_FreeType(m_library);
+    if (library_)
+        FT_Done_FreeType(library_);
     FcFini(); // the process is ending: fontconfig's own configuration goes too
 }
 
 FT_Face FontLibrary::Open(const std::string& file, int index) {
     auto key = std::make_pair(file, index);
-    if (auto it = m_faces.find(key); it != m_faces.end())
+    if (auto it = faces_.find(key); it != faces_.end())
         return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(m_library, file.c_str(), index, &face) != 0)
+    if (FT_New_Face(library_, file.c_str(), index, &face) != 0)
         face = nullptr;
-    m_faces[key] = face;
+    faces_[key] = face;
     return face;
 }
 
 ResolvedFace FontLibrary::Match(const std::string& families, int weight, bool chinese) {
     auto key = std::make_pair(families, weight);
-    if (auto it = m_matches.find(key); it != m_matches.end())
+    if (auto it = matches_.find(key); it != matches_.end())
         return it->second;
     ResolvedFace resolved;
     FcPattern* pattern = FcPatternCreate();
@@ -86,7 +86,7 @@ ResolvedFace FontLibrary::Match(const std::string& families, int weight, bool ch
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    if (match && m_library) {
+    if (match && library_) {
         FcChar8* file = nullptr;
         int index = 0, matchedWeight = FC_WEIGHT_REGULAR;
         FcBool embolden = FcFalse;
@@ -102,7 +102,7 @@ ResolvedFace FontLibrary::Match(const std::string& families, int weight, bool ch
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
-    m_matches[key] = resolved;
+    matches_[key] = resolved;
     return resolved;
 }
 

@@ -22,7 +22,7 @@ public:
     static FontLibrary& Instance();
 
     // Held by every font for its life; recursive so that one font may be made inside another's.
-    std::recursive_mutex& lock() { return m_lock; }
+    std::recursive_mutex& lock() { return lock_; }
 
     // The face for a face name and weight. "微软雅黑" asks for the installed CJK sans faces;
     // other names ask for themselves, then the default sans face. Null when nothing is found.
@@ -36,10 +36,10 @@ private:
     ResolvedFace Match(const std::string& families, int weight, bool chinese);
     FT_Face Open(const std::string& file, int index);
 
-    std::recursive_mutex m_lock;
-    FT_Library m_library = nullptr;
-    std::map<std::pair<std::string, int>, ResolvedFace> m_matches; // (families, weight)
-    std::map<std::pair<std::string, int>, FT_Face> m_faces;        // (file, index)
+    std::recursive_mutex lock_;
+    FT_Library library_ = nullptr;
+    std::map<std::pair<std::string, int>, ResolvedFace> matches_; // (families, weight)
+    std::map<std::pair<std::string, int>, FT_Face> faces_;        // (file, index)
 };
 
 // Whether `faceName` is the face that gets subpixel (ClearType-like) smoothing.

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-namespace app {
+namespace logging {
 
 class Logger {
 public:
@@ -34,11 +34,11 @@ private:
     std::mutex writeLock_;
 };
 
-// Sends app::Log to another logger (tests point one at a temporary folder); nullptr goes back to
-// the process-wide one. The caller keeps the logger alive until it is replaced.
+// Sends logging::Log to another logger (tests point one at a temporary folder); nullptr goes back
+// to the process-wide one. The caller keeps the logger alive until it is replaced.
 void SetLogTarget(Logger* logger);
 
 // Writes one line when logging is enabled; keeps the caller's last-error value; never fails.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-} // namespace app
+} // namespace logging

@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "log/Log.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "platform/LastError.h"
 #include "platform/Module.h"
 
-namespace app {
+namespace logging {
 
 Logger& Logger::Instance() {
     // Built on first use and leaked on purpose: worker threads may log while static destructors
@@ -84,4 +84,4 @@ void Log(const char* format, ...) {
     platform::SetLastError(saved);
 }
 
-} // namespace app
+} // namespace logging

@@ -3,14 +3,14 @@
 #include <regex>
 #include <thread>
 
-#include "app/Log.h"
+#include "log/Log.h"
 #include "platform/Files.h"
 #include "platform/LastError.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-using app::Logger;
+using logging::Logger;
 
 void WriteTo(Logger& logger, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void WriteTo(Logger& logger, const char* format, ...) {
@@ -75,7 +75,7 @@ TEST(LogTest, TheCallersLastErrorSurvivesEvenWhenTheFileCannotBeOpened) {
     EXPECT_EQ(platform::GetLastError(), 1234u);
     // Through the process-wide entry point, whether or not it is enabled.
     platform::SetLastError(4321);
-    app::Log("anything %s", "at all");
+    logging::Log("anything %s", "at all");
     EXPECT_EQ(platform::GetLastError(), 4321u);
 }
 
