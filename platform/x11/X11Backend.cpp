@@ -29,6 +29,12 @@ namespace {
 constexpr long kNetWmMoveResizeMove = 8;
 constexpr long kMwmHintsDecorations = 1L << 1;
 
+// x * a / 255, rounded, for bytes.
+inline uint32_t Scale(uint32_t x, uint32_t a) {
+    uint32_t t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
 // The pixel value the server wants: premultiplied for a layered window, opaque otherwise.
 inline uint32_t ServerPixel(uint32_t p, bool layered) {
     if (!layered)
@@ -38,10 +44,8 @@ inline uint32_t ServerPixel(uint32_t p, bool layered) {
         return p;
     if (a == 0)
         return 0;
-    uint32_t r = ((p >> 16) & 0xFF) * a / 255;
-    uint32_t g = ((p >> 8) & 0xFF) * a / 255;
-    uint32_t b = (p & 0xFF) * a / 255;
-    return (a << 24) | (r << 16) | (g << 8) | b;
+    return (a << 24) | (Scale((p >> 16) & 0xFF, a) << 16) | (Scale((p >> 8) & 0xFF, a) << 8) |
+           Scale(p & 0xFF, a);
 }
 
 Visual* FindArgbVisual(Display* d, int screen) {
@@ -571,18 +575,30 @@ void X11Backend::PutArea(WindowRecord& w, NativeWindow& n, const RECT& area) {
     bool layered = n.depth == 32 && w.Layered();
     bool shapeChanged = false;
     bool trackAlpha = w.Layered();
+    const int32_t width = RectWidth(r);
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        const uint32_t* src = w.image.data() + static_cast<size_t>(y) * w.imageWidth;
-        auto* dst = reinterpret_cast<uint32_t*>(n.image->data + y * n.image->bytes_per_line);
-        uint8_t* opaque = n.opaque.data() + static_cast<size_t>(y) * n.width;
-        for (int32_t x = r.left; x < r.right; ++x) {
-            uint32_t p = src[x];
-            dst[x] = ServerPixel(p, layered);
-            if (trackAlpha) {
-                uint8_t o = (p >> 24) != 0;
-                shapeChanged |= o != opaque[x];
+        const uint32_t* src = w.image.data() + static_cast<size_t>(y) * w.imageWidth + r.left;
+        auto* dst =
+            reinterpret_cast<uint32_t*>(n.image->data + y * n.image->bytes_per_line) + r.left;
+        if (layered) {
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t p = src[x];
+                uint32_t a = p >> 24;
+                dst[x] = a == 255 ? p : ServerPixel(p, true);
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x)
+                dst[x] = src[x] | 0xFF000000u;
+        }
+        if (trackAlpha) {
+            uint8_t* opaque = n.opaque.data() + static_cast<size_t>(y) * n.width + r.left;
+            uint8_t changed = 0;
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t o = (src[x] >> 24) != 0;
+                changed |= o ^ opaque[x];
                 opaque[x] = o;
             }
+            shapeChanged |= changed != 0;
         }
     }
     if (shapeChanged && !IsCompositing())
@@ -768,9 +784,10 @@ bool X11Backend::InjectKey(int virtualKey, bool down) {
 }
 
 bool X11Backend::Sync() {
+    // After the round trip every completion of a shared-memory put is already queued.
+    XSync(display_, False);
     for (auto& [h, n] : natives_)
         WaitForShm(n);
-    XSync(display_, False);
     return true;
 }
 
