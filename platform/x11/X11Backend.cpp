@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <algorithm>
@@ -122,6 +123,16 @@ X11Backend::X11Backend(Display* display, const DisplayOptions& options)
     if (shm_)
         shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
     xtest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
+    // Whether a compositing manager runs decides the shape of layered windows: follow its
+    // selection, so a compositor that starts or ends later reshapes them.
+    if (XFixesQueryExtension(display_, &event, &error)) {
+        fixesEvent_ = event + XFixesSelectionNotify;
+        XFixesSelectSelectionInput(display_, root_, atoms_.compositorSelection,
+                                   XFixesSetSelectionOwnerNotifyMask |
+                                       XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    }
+    compositing_ = XGetSelectionOwner(display_, atoms_.compositorSelection) != None;
     // Tray managers announce themselves on the root window; panels change the work area there.
     XSelectInput(display_, root_, StructureNotifyMask | PropertyChangeMask);
     AddEventSource(this);
@@ -511,7 +522,9 @@ void X11Backend::SyncTitle(WindowRecord& w) {
 }
 
 bool X11Backend::IsCompositing() {
-    return XGetSelectionOwner(display_, atoms_.compositorSelection) != None;
+    if (fixesEvent_ < 0)
+        compositing_ = XGetSelectionOwner(display_, atoms_.compositorSelection) != None;
+    return compositing_;
 }
 
 // The shape: the window region, and for a layered window without a compositing manager only the
@@ -806,6 +819,17 @@ void X11Backend::Pump() {
 void X11Backend::Handle(XEvent& e) {
     if (HandleTrayEvent(e))
         return;
+    if (e.type == fixesEvent_) {
+        auto& change = reinterpret_cast<XFixesSelectionNotifyEvent&>(e);
+        if (change.selection == atoms_.compositorSelection) {
+            compositing_ = change.subtype == XFixesSetSelectionOwnerNotify && change.owner != None;
+            for (auto& [h, n] : natives_)
+                if (WindowRecord* w = FindRecord(h); w && w->Layered())
+                    ApplyShape(*w, n);
+            XFlush(display_);
+        }
+        return;
+    }
     if (e.type == shmCompletion_) {
         if (NativeWindow* n = NativeOf(reinterpret_cast<XShmCompletionEvent&>(e).drawable))
             n->shmBusy = false;

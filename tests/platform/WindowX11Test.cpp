@@ -211,6 +211,16 @@ TEST_F(X11WindowTest, ShapeLeavesOutTheRegionsHolesAndTransparentPixels) {
     for (const auto& c : cases)
         EXPECT_EQ(Covers(shape, c.x, c.y), c.inside) << c.x << "," << c.y;
 
+    // A compositing manager starts: it blends transparent pixels, so they are no longer cut out.
+    ASSERT_FALSE(compositing);
+    Window cm = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(probe, XInternAtom(probe, "_NET_WM_CM_S0", False), cm, CurrentTime);
+    XSync(probe, False);
+    ASSERT_TRUE(RunUntil(w, [] { return IsCompositing(); }));
+    shape = Shape(x);
+    EXPECT_TRUE(Covers(shape, 5, 5));
+    EXPECT_FALSE(Covers(shape, 50, 30)) << "the region still counts";
+
     ASSERT_TRUE(ResetWindowRegion(w, true));
     shape = Shape(x);
     EXPECT_TRUE(Covers(shape, 50, 30));
