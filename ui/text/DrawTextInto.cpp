@@ -67,8 +67,12 @@ std::size_t NextLineLength(Font& font, std::u16string_view text, int boxWidth) {
 } // namespace
 
 int DrawTextInto(std::uint32_t* pixels, int width, int height, const TextJob& job, bool centred) {
+    return DrawTextInto(Canvas{pixels, width, height}, job, centred);
+}
+
+int DrawTextInto(const Canvas& destination, const TextJob& job, bool centred) {
     const int w = job.box.Width(), h = job.box.Height();
-    if (!pixels || w <= 0 || h <= 0)
+    if (destination.empty() || w <= 0 || h <= 0)
         return 0;
     if (job.text.empty())
         return 1;
@@ -79,7 +83,6 @@ int DrawTextInto(std::uint32_t* pixels, int width, int height, const TextJob& jo
     // The private bitmap: the pixels under the box, or the background colour. Parts of the box
     // outside the destination are clipped rather than read or written.
     Image bitmap = MakeImage(w, h);
-    const Canvas destination{pixels, width, height};
     const Canvas own = CanvasOf(bitmap);
     auto forEachInside = [&](auto&& visit) {
         ForEachPut(destination, job.box.left, job.box.top, own, own.Bounds(), visit);
