@@ -20,7 +20,7 @@ DisplayKind OpenDisplay(const DisplayOptions& options) {
             return DisplayKind::X11;
         }
         if (!options.displayName.empty())
-            return DisplayKind::None;
+            return DisplayKind::NoDisplay;
     }
     window::InstallBackend(window::MakeHeadlessBackend(options));
     return DisplayKind::Headless;
@@ -32,7 +32,7 @@ void CloseDisplay() {
 
 DisplayKind CurrentDisplay() {
     auto* b = window::OpenBackend();
-    return b ? b->Kind() : DisplayKind::None;
+    return b ? b->Kind() : DisplayKind::NoDisplay;
 }
 
 bool IsCompositing() {

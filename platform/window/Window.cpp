@@ -206,11 +206,14 @@ void DisplayMoved(HWND window, const RECT& rect) {
 }
 
 void DisplayFocus(HWND window) {
+    if (FindRecord(window))
+        Activate(S(), window, WA_ACTIVE);
+}
+
+void DisplayFocusLost(HWND window) {
     State& s = S();
-    if (window && FindRecord(window)) {
-        Activate(s, window, WA_ACTIVE);
+    if (!window || s.active != window)
         return;
-    }
     HWND old = s.focus;
     HWND oldActive = s.active;
     s.focus = 0;

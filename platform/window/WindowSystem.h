@@ -26,8 +26,10 @@ bool RegionContains(const WindowRecord& w, POINT windowPoint);
 // Reports from the display.
 // The window manager moved or resized a window.
 void DisplayMoved(HWND window, const RECT& rect);
-// Keyboard focus went to one of our windows (0: to another program).
+// Keyboard focus went to one of our windows, or left one (to another program or to another of
+// ours: only the window that is active now counts as losing it).
 void DisplayFocus(HWND window);
+void DisplayFocusLost(HWND window);
 // The user closed the window through the window manager.
 void DisplayClose(HWND window);
 // The user brought an iconified window back.

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Automation.h"
+#include "platform/Display.h"
+#include "platform/Tray.h"
+#include "platform/Window.h"
+#include "tests/support/XvfbServer.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr uintptr_t kWatchdog = 0xD0D0;
+
+struct Seen {
+    uint32_t message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class X11WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.available())
+            GTEST_SKIP() << "no Xvfb binary";
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        ResetMessageQueue();
+        DisplayOptions o;
+        o.displayName = server.display();
+        ASSERT_EQ(OpenDisplay(o), DisplayKind::X11);
+        probe = XOpenDisplay(server.display().c_str());
+        ASSERT_NE(probe, nullptr);
+    }
+    void TearDown() override {
+        CloseDisplay();
+        ResetMessageQueue();
+        if (probe)
+            XCloseDisplay(probe);
+    }
+
+    HWND Make(RECT r, uint32_t exStyle, const char* className = "VIGIL_TEST") {
+        WindowOptions o;
+        o.className = className;
+        o.x = r.left;
+        o.y = r.top;
+        o.width = RectWidth(r);
+        o.height = RectHeight(r);
+        o.exStyle = exStyle;
+        o.proc = [this](HWND w, uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+            seen.push_back(Seen{m, wp, lp});
+            if (m == WM_TIMER && wp == kWatchdog)
+                timedOut = true;
+            if (m == WM_NCHITTEST) {
+                POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                ScreenToClient(w, &p);
+                return p.y < captionHeight ? HTCAPTION : HTCLIENT;
+            }
+            return DefWindowProc(w, m, wp, lp);
+        };
+        return CreateWindow(o);
+    }
+    // Runs the loop until `done` holds; false after 5 s. The condition is looked at after every
+    // message and every 10 ms (some events change state without a message).
+    bool RunUntil(HWND w, const std::function<bool()>& done) {
+        timedOut = false;
+        SetTimer(w, kWatchdog, 5000);
+        SetTimer(w, kWatchdog + 1, 10);
+        MSG msg;
+        while (!done() && !timedOut && GetMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        KillTimer(w, kWatchdog);
+        KillTimer(w, kWatchdog + 1);
+        return done();
+    }
+    bool Saw(uint32_t message) const {
+        for (const auto& s : seen)
+            if (s.message == message)
+                return true;
+        return false;
+    }
+    const Seen* First(uint32_t message) const {
+        for (const auto& s : seen)
+            if (s.message == message)
+                return &s;
+        return nullptr;
+    }
+    // The top-level X window whose WM_CLASS is the class name, as another client sees it.
+    Window FindX(const char* className) {
+        SyncDisplay();
+        Window root = DefaultRootWindow(probe), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(probe, root, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XClassHint hint{};
+                if (XGetClassHint(probe, children[i], &hint)) {
+                    if (hint.res_class && std::string(hint.res_class) == className)
+                        found = children[i];
+                    XFree(hint.res_name);
+                    XFree(hint.res_class);
+                }
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+    XWindowAttributes Attributes(Window x) {
+        SyncDisplay();
+        XWindowAttributes a{};
+        XGetWindowAttributes(probe, x, &a);
+        return a;
+    }
+    std::vector<XRectangle> Shape(Window x) {
+        int count = 0, ordering = 0;
+        XRectangle* rects = XShapeGetRectangles(probe, x, ShapeBounding, &count, &ordering);
+        std::vector<XRectangle> out(rects, rects + count);
+        if (rects)
+            XFree(rects);
+        return out;
+    }
+    static bool Covers(const std::vector<XRectangle>& rects, int x, int y) {
+        for (const auto& r : rects)
+            if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height)
+                return true;
+        return false;
+    }
+
+    testsupport::XvfbServer server;
+    ::Display* probe = nullptr;
+    std::vector<Seen> seen;
+    bool timedOut = false;
+    int captionHeight = 0;
+};
+
+TEST_F(X11WindowTest, LayeredWindowAppearsWithItsSizeVisualAndClass) {
+    HWND w = Make({100, 80, 640, 460}, WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+    ASSERT_NE(w, 0u);
+    std::vector<uint32_t> pixels(540 * 380, 0xFFFFFFFF);
+    ASSERT_TRUE(PresentWindow(w, PixelView{pixels.data(), 540, 380, true}, nullptr));
+    uint32_t icon[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
+    SetApplicationIcon(PixelView{icon, 2, 2, false});
+    ShowWindow(w, SW_SHOW);
+    Window x = FindX("VIGIL_TEST");
+    ASSERT_NE(x, 0u);
+    XWindowAttributes a = Attributes(x);
+    EXPECT_EQ(a.width, 540);
+    EXPECT_EQ(a.height, 380);
+    EXPECT_EQ(a.x, 100);
+    EXPECT_EQ(a.y, 80);
+    EXPECT_EQ(a.depth, 32) << "per-pixel alpha needs the ARGB visual";
+    EXPECT_EQ(a.map_state, IsViewable);
+
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(probe, x, XInternAtom(probe, "_NET_WM_ICON", False), 0, 64, False,
+                                 XA_CARDINAL, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_EQ(count, 6u);
+    auto* longs = reinterpret_cast<unsigned long*>(data);
+    EXPECT_EQ(longs[0], 2u);
+    EXPECT_EQ(longs[5] & 0xFFFFFFFFu, 0x80FFFFFFu); // format-32 items arrive as longs
+    XFree(data);
+    data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(probe, x, XInternAtom(probe, "_NET_WM_STATE", False), 0, 16, False,
+                                 XA_ATOM, &type, &format, &count, &after, &data),
+              Success);
+    std::vector<Atom> states(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+    XFree(data);
+    auto has = [&](const char* name) {
+        Atom atom = XInternAtom(probe, name, False);
+        return std::find(states.begin(), states.end(), atom) != states.end();
+    };
+    EXPECT_TRUE(has("_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(has("_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+TEST_F(X11WindowTest, ShapeLeavesOutTheRegionsHolesAndTransparentPixels) {
+    HWND w = Make({0, 0, 100, 60}, WS_EX_LAYERED);
+    ShowWindow(w, SW_SHOW);
+    // The region leaves out a 20 x 20 block at (40, 20), as a colour-key hole does.
+    RECT region[] = {{0, 0, 100, 20}, {0, 20, 40, 40}, {60, 20, 100, 40}, {0, 40, 100, 60}};
+    ASSERT_TRUE(SetWindowRegion(w, region, true));
+    // The top-left 10 x 10 pixels are fully transparent.
+    std::vector<uint32_t> pixels(100 * 60, 0x40000000);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            pixels[y * 100 + x] = 0;
+    ASSERT_TRUE(PresentWindow(w, PixelView{pixels.data(), 100, 60, false}, nullptr));
+    Window x = FindX("VIGIL_TEST");
+    ASSERT_NE(x, 0u);
+    auto shape = Shape(x);
+    bool compositing = IsCompositing();
+    struct Case {
+        int x, y;
+        bool inside;
+    } cases[] = {{50, 30, false}, {45, 25, false}, {39, 30, true},     {60, 30, true},
+                 {99, 59, true},  {15, 15, true},  {5, 5, compositing}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Covers(shape, c.x, c.y), c.inside) << c.x << "," << c.y;
+
+    ASSERT_TRUE(ResetWindowRegion(w, true));
+    shape = Shape(x);
+    EXPECT_TRUE(Covers(shape, 50, 30));
+}
+
+TEST_F(X11WindowTest, ClicksArriveAtTheirClientPoint) {
+    HWND w = Make({200, 150, 400, 300}, WS_EX_LAYERED);
+    std::vector<uint32_t> pixels(200 * 150, 0xFFFFFFFF);
+    ShowWindow(w, SW_SHOW);
+    PresentWindow(w, PixelView{pixels.data(), 200, 150, false}, nullptr);
+    SyncDisplay();
+    ASSERT_TRUE(InjectClick(POINT{237, 211}));
+    ASSERT_TRUE(RunUntil(w, [&] { return Saw(WM_LBUTTONUP); }));
+    const Seen* down = First(WM_LBUTTONDOWN);
+    const Seen* up = First(WM_LBUTTONUP);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->lParam, MAKELPARAM(37, 61));
+    EXPECT_EQ(down->wParam, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(up->lParam, MAKELPARAM(37, 61));
+    EXPECT_EQ(GetFocus(), w) << "the click activated the window";
+}
+
+TEST_F(X11WindowTest, PressOnCaptionMovesTheWindow) {
+    captionHeight = 30;
+    HWND w = Make({100, 100, 300, 200}, 0);
+    ShowWindow(w, SW_SHOW);
+    SyncDisplay();
+    InjectPointerMove({150, 110});
+    InjectButton(MouseButton::Left, true);
+    ASSERT_TRUE(RunUntil(w, [&] { return Saw(WM_NCLBUTTONDOWN); }));
+    InjectPointerMove({180, 160});
+    RECT r{};
+    ASSERT_TRUE(RunUntil(w, [&] { return GetWindowRect(w, &r) && r.left == 130; }));
+    InjectButton(MouseButton::Left, false);
+    SyncDisplay();
+    DispatchPending();
+    EXPECT_EQ(r, (RECT{130, 150, 330, 250}));
+    Window x = FindX("VIGIL_TEST");
+    XWindowAttributes a = Attributes(x);
+    EXPECT_EQ(a.x, 130);
+    EXPECT_EQ(a.y, 150);
+}
+
+TEST_F(X11WindowTest, TimerFires) {
+    HWND w = Make({0, 0, 10, 10}, 0);
+    ASSERT_TRUE(SetTimer(w, 5, 20));
+    EXPECT_TRUE(RunUntil(w, [&] {
+        return std::any_of(seen.begin(), seen.end(),
+                           [](const Seen& s) { return s.message == WM_TIMER && s.wParam == 5; });
+    }));
+}
+
+TEST_F(X11WindowTest, EmptyAndParkedWindowsAreNotMapped) {
+    HWND empty = Make({10, 10, 10, 10}, 0, "VIGIL_EMPTY");
+    ShowWindow(empty, SW_SHOW);
+    Window x = FindX("VIGIL_EMPTY");
+    ASSERT_NE(x, 0u);
+    EXPECT_EQ(Attributes(x).width, 1);
+    EXPECT_EQ(Attributes(x).map_state, IsUnmapped);
+
+    HWND w = Make({50, 60, 150, 160}, 0);
+    ShowWindow(w, SW_SHOW);
+    Window y = FindX("VIGIL_TEST");
+    EXPECT_EQ(Attributes(y).map_state, IsViewable);
+    MoveWindow(w, -10000, -10000, 100, 100, false);
+    EXPECT_EQ(Attributes(y).map_state, IsUnmapped);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, -10000) << "the parked position is what the program set";
+    MoveWindow(w, 70, 80, 100, 100, true);
+    XWindowAttributes a = Attributes(y);
+    EXPECT_EQ(a.map_state, IsViewable);
+    EXPECT_EQ(a.x, 70);
+    EXPECT_EQ(a.y, 80);
+}
+
+TEST_F(X11WindowTest, MinimiseToTrayWithoutTrayManagerKeepsTheWindowReachable) {
+    HWND w = Make({50, 60, 150, 160}, WS_EX_TOOLWINDOW);
+    ShowWindow(w, SW_SHOW);
+    NOTIFYICONDATA icon;
+    icon.window = w;
+    icon.id = 1024;
+    icon.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    icon.callbackMessage = 2048;
+    icon.tip = u"running";
+    ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, icon));
+    EXPECT_FALSE(GetTrayState().icons.at(0).docked);
+    icon.flags = NIF_INFO;
+    icon.info = u"still running";
+    icon.timeout = 3000;
+    EXPECT_TRUE(ShellNotifyIcon(NIM_MODIFY, icon)) << "no session bus is no failure";
+
+    MoveWindow(w, -10000, -10000, 100, 100, false);
+    Window x = FindX("VIGIL_TEST");
+    // Nothing could bring an unmapped window back here (no tray, no window manager).
+    EXPECT_EQ(Attributes(x).map_state, IsViewable);
+    EXPECT_TRUE(IsIconic(w));
+    ASSERT_TRUE(InjectTrayClick(w, 1024, WM_LBUTTONDOWN));
+    ASSERT_TRUE(RunUntil(w, [&] { return Saw(2048); }));
+    MoveWindow(w, 50, 60, 100, 100, true);
+    EXPECT_FALSE(IsIconic(w));
+    XWindowAttributes a = Attributes(x);
+    EXPECT_EQ(a.map_state, IsViewable);
+    EXPECT_EQ(a.x, 50);
+}
+
+TEST_F(X11WindowTest, IconDocksWhenATrayManagerRuns) {
+    // A minimal tray manager: owns the selection and takes dock requests.
+    Window manager = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+    Atom selection = XInternAtom(probe, "_NET_SYSTEM_TRAY_S0", False);
+    XSetSelectionOwner(probe, selection, manager, CurrentTime);
+    XSync(probe, False);
+    HWND w = Make({50, 60, 150, 160}, 0);
+    ShowWindow(w, SW_SHOW);
+    NOTIFYICONDATA icon;
+    icon.window = w;
+    icon.id = 7;
+    icon.flags = NIF_MESSAGE | NIF_ICON;
+    icon.callbackMessage = WM_USER + 1;
+    ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, icon));
+    EXPECT_TRUE(GetTrayState().icons.at(0).docked);
+    SyncDisplay();
+    XEvent e;
+    Atom opcode = XInternAtom(probe, "_NET_SYSTEM_TRAY_OPCODE", False);
+    bool docked = false;
+    while (!docked) {
+        XNextEvent(probe, &e); // the request is already on its way
+        docked = e.type == ClientMessage && e.xclient.message_type == opcode &&
+                 e.xclient.data.l[1] == 0 && e.xclient.data.l[2] != 0;
+    }
+    Window iconWindow = static_cast<Window>(e.xclient.data.l[2]);
+    // Parking the window now takes it off the screen: the tray brings it back.
+    MoveWindow(w, -10000, -10000, 100, 100, false);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_EQ(Attributes(FindX("VIGIL_TEST")).map_state, IsUnmapped);
+    // A click on the icon reaches the window as its callback message.
+    XMapWindow(probe, iconWindow);
+    XSync(probe, False);
+    XWindowAttributes a = Attributes(iconWindow);
+    (void)a;
+    InjectClick(POINT{5, 5}, MouseButton::Right);
+    ASSERT_TRUE(RunUntil(w, [&] {
+        for (const auto& s : seen)
+            if (s.message == WM_USER + 1 && s.lParam == WM_RBUTTONDOWN && s.wParam == 7)
+                return true;
+        return false;
+    }));
+    ASSERT_TRUE(ShellNotifyIcon(NIM_DELETE, icon));
+}
+
+} // namespace
