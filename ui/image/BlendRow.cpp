@@ -104,7 +104,18 @@ __attribute__((target("avx2"))) void BlendRowAvx2(std::uint32_t* dst, const std:
             _mm256_or_si256(_mm256_and_si256(skip, d), _mm256_andnot_si256(skip, blended));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
     }
-    BlendRowSse2(dst + i, src + i, count - i);
+    // The tail stays in this function, VEX-encoded: calling the SSE2 path here would pay a
+    // switch between the two instruction encodings on every row.
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Blend4(d, s));
+    }
+    for (; i < count; ++i) {
+        const std::uint32_t a = src[i] >> 24;
+        if (a != 0)
+            dst[i] = BlendPixel(dst[i], src[i], a);
+    }
 }
 
 #endif
