@@ -3,7 +3,7 @@
 
     pngtool.py key-shadow IMAGE.png LIMIT   pixels with alpha <= LIMIT become 0xFFFF00FF, the
                                             colour key that cuts them out of the window region
-    pngtool.py shadow IMAGE.png RRGGBB      pixels with alpha below 128 take the colour RRGGBB, so
+    pngtool.py shadow IMAGE.png RRGGBB      pixels with alpha below 40 take the colour RRGGBB, so
                                             the soft edge stays dark where nothing blends it
     pngtool.py bmp IMAGE.png OUT.bmp        32-bit bottom-up BMP with the alpha kept
 """
@@ -85,7 +85,7 @@ def shadow_colour(path, colour):
     width, height, rows = read_png(path)
     for r in rows:
         for x in range(width):
-            if 0 < r[4 * x + 3] < 128:
+            if 0 < r[4 * x + 3] < 40:
                 r[4 * x:4 * x + 3] = rgb
             elif r[4 * x + 3] == 0:
                 r[4 * x:4 * x + 3] = b"\x00\x00\x00"

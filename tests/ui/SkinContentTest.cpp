@@ -592,6 +592,10 @@ void CheckControl(const std::string& path, const Created& c) {
         ASSERT_TRUE(p.ok) << Str(path, id, "image");
         EXPECT_EQ(p.width % 2, 0); // unchecked and checked mark side by side
         EXPECT_EQ(p.width / 2, p.height);
+        // The marks are copied into the faces, not blended: a transparent pixel would punch a
+        // hole through the frame's background.
+        for (std::uint32_t px : LoadPixels(Str(path, id, "image")).pixels)
+            ASSERT_EQ(px >> 24, 0xFFu);
         break;
     }
     case Kind::MenuRow: {
@@ -602,6 +606,11 @@ void CheckControl(const std::string& path, const Created& c) {
         EXPECT_EQ(p.width % states, 0);
         EXPECT_LE(Int(path, id, "flage_y") + p.height, Int(path, id, "h"));
         EXPECT_LE(Int(path, id, "flage_x") + p.width / states, Int(path, id, "textx"));
+        // Face 0 is copied onto the row (opaque); face 1 is blended over the selection.
+        ui::Image icon = LoadPixels(Str(path, id, "flage_img"));
+        for (int y = 0; y < icon.height; ++y)
+            for (int x = 0; x < icon.width / states; ++x)
+                ASSERT_EQ(icon.pixels[y * icon.width + x] >> 24, 0xFFu) << x << "," << y;
         break;
     }
     }
@@ -726,9 +735,15 @@ TEST_F(SkinContent, BackgroundShadowsAreDarkSoftAndKeyed) {
                                 b = p & 0xFF;
             if (p == 0xFFFF00FFu) {
                 ++keyed;
-            } else if (a > 0 && a < 128) {
-                ++soft;
+                continue;
+            }
+            if (a > 0 && a < 40) {
+                ++soft; // the faint shadow: dark, so it reads as an edge over black as well
                 EXPECT_LT(r + g + b, 3u * 0x50) << std::hex << p;
+            }
+            if (a > 0 && a < 255) {
+                // No colour-key fringe: nothing partly transparent leans towards magenta.
+                EXPECT_FALSE(r > g + 64 && b > g + 64) << std::hex << p;
             }
         }
         EXPECT_GT(soft, 0);  // a shadow is there
