@@ -10,7 +10,9 @@
 
 #include "platform/Module.h"
 #include "platform/Text.h"
+#include "ui/image/DecodePng.h"
 #include "ui/skin/LoadSkinImage.h"
+#include "ui/skin/ProgramIcon.h"
 #include "ui/skin/SkinArchive.h"
 #include "ui/skin/SkinReaders.h"
 
@@ -752,6 +754,22 @@ TEST_F(SkinContent, BackgroundShadowsAreDarkSoftAndKeyed) {
         EXPECT_EQ(image.pixels[0], 0xFFFF00FFu);
         EXPECT_EQ(image.pixels.back(), 0xFFFF00FFu);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The program's icon for the windows and the tray travels beside the skin as ICON/107.
+TEST(ProgramIcon, IsResource107AndDecodes) {
+    auto bytes = platform::FindResource(ui::kProgramIconResourceType, ui::kProgramIconResourceId);
+    ASSERT_FALSE(bytes.empty());
+    ui::Image icon = ui::DecodePng(bytes);
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_EQ(icon.height, 32);
+    EXPECT_EQ(icon.pixels[0] >> 24, 0u);               // rounded corner
+    EXPECT_EQ(icon.pixels[16 * 32 + 4], 0xFFC0392Bu);  // the red face
+    EXPECT_EQ(icon.pixels[12 * 32 + 16] >> 24, 0xFFu); // the shield is opaque
 }
 
 } // namespace
