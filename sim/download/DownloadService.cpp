@@ -238,6 +238,21 @@ void DownloadService::ForgetConnection(int connection) {
     close(connection);
 }
 
+void DownloadService::WaitForPeerClose(int connection) {
+    char drain[4096];
+    for (;;) {
+        pollfd waits[2] = {{connection, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        int ready = poll(waits, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || stopping_ || (waits[1].revents & POLLIN))
+            return;
+        ssize_t got = recv(connection, drain, sizeof drain, 0);
+        if (got <= 0 && !(got < 0 && errno == EINTR))
+            return;
+    }
+}
+
 void DownloadService::Serve(int connection) {
     // sendfile has no MSG_NOSIGNAL: a client that went away must end this connection, not raise
     // SIGPIPE in the process that hosts the service (a test program, for one). Blocked for this
@@ -252,11 +267,14 @@ void DownloadService::Serve(int connection) {
         Answer answer = Lookup(RequestPath(request));
         Response response =
             BuildResponse(request, answer.found ? &answer.route : nullptr, answer.fault, port_);
+        bool sent = false;
         if (response.stallMs >= 0)
             Pause(response.stallMs);
-        else if (SendAll(connection, response.head) && Pause(response.pauseMs) &&
-                 response.count > 0)
-            response.body.Send(connection, response.first, response.count, response.spoil);
+        else if (SendAll(connection, response.head) && Pause(response.pauseMs))
+            sent = response.count <= 0 ||
+                   response.body.Send(connection, response.first, response.count, response.spoil);
+        if (sent && answer.found && answer.route.keepOpen)
+            WaitForPeerClose(connection);
     }
     ForgetConnection(connection);
 }

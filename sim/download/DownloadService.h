@@ -77,6 +77,8 @@ private:
     // Waits up to `ms` or until Stop; false when stopped.
     bool Pause(int64_t ms);
     void ForgetConnection(int connection);
+    // Reads and drops what the client sends until it closes the connection or Stop runs.
+    void WaitForPeerClose(int connection);
 
     int listenFd_ = -1;
     int wakeFd_ = -1; // an eventfd that Stop signals, watched by every wait
