@@ -2,6 +2,7 @@
 // members of the document, the failures and the one-query-at-a-time rule.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <zlib.h>
 
@@ -330,6 +331,34 @@ TEST_F(CatalogueQuery, SecondStartWhileTheFirstQueryStallsDoesNothing) {
         ends += m.code == DEF_MESS_QUERYURL_END;
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(service.requests().size(), 2u);
+}
+
+// A server that keeps the connection open after its answer: the reply is complete by its length
+// or by its last chunk, so the query ends at once instead of waiting for the 3000 ms time-out.
+TEST_F(CatalogueQuery, KeepAliveServerAnswersWellUnderTheTimeOut) {
+    struct Case {
+        const char* name;
+        BodyForm form;
+    } cases[] = {
+        {"plain, by length", BodyForm::AsIs},
+        {"gzip, by length", BodyForm::Gzip},
+        {"chunked gzip, by its last chunk", BodyForm::ChunkedGzip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalogue = MakeCatalogue();
+        TakeMessages();
+        size_t before = service.requests().size();
+        ServeCatalogue(kCatalogue, c.form, true);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Query(), 0);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+        EXPECT_LT(ms, 1500); // half the time-out; on loopback it takes a few milliseconds
+        EXPECT_EQ(service.requests().size() - before, 1u);
+        EXPECT_EQ(catalogue->GetPackageCount(), 2);
+    }
 }
 
 TEST(CatalogueBody, DecodingTable) {
