@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <climits>
+#include <optional>
 #include <zlib.h>
 
 #include "app/CatalogueText.h"
 #include "tests/app/CatalogueWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace catalogue_test {
 namespace {
@@ -358,6 +360,32 @@ TEST_F(CatalogueQuery, KeepAliveServerAnswersWellUnderTheTimeOut) {
         EXPECT_LT(ms, 1500); // half the time-out; on loopback it takes a few milliseconds
         EXPECT_EQ(service.requests().size() - before, 1u);
         EXPECT_EQ(catalogue->GetPackageCount(), 2);
+    }
+}
+
+TEST_F(CatalogueQuery, InflatedCatalogueOver16MiBIsRefusedAsUnparseable) {
+    // Valid JSON that compresses to a few kilobytes and inflates past the limit.
+    std::string huge = R"({"news":[)" + std::string((16 << 20) + 16, ' ') + "]}";
+    sim::Route route = sim::BodyRoute(sim::GzipBytes(huge), 200, false); // compressed once
+    route.headers.emplace_back("Content-Encoding", "gzip");
+    service.SetRoute(std::string(sim::kCataloguePath), route);
+    EXPECT_EQ(Query(), -110);
+    EXPECT_FALSE(catalogue->loaded());
+}
+
+TEST(VendorCatalogueUrl, SettingOrDefaultWithTheFixedPath) {
+    struct Case {
+        std::optional<std::string> setting;
+        const char* url;
+    } cases[] = {
+        {std::nullopt, "http://download.vendor.invalid/Zidiz/debVigilsafe.dat"},
+        {"", "http://download.vendor.invalid/Zidiz/debVigilsafe.dat"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/Zidiz/debVigilsafe.dat"},
+        {"http://127.0.0.1:8080//", "http://127.0.0.1:8080/Zidiz/debVigilsafe.dat"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScopedEnv env("VIGIL_VENDOR_URL", c.setting);
+        EXPECT_EQ(app::VendorCatalogueUrl(), c.url) << c.setting.value_or("(unset)");
     }
 }
 
