@@ -180,6 +180,16 @@ TEST_F(CatalogueDownload, FileThatCannotTakeTheTargetsPlaceIsNoSuccess) {
     EXPECT_EQ(WithoutProgress(TakeMessages()),
               (std::vector<Message>{{10301, 0, 500, 0, 1}, {10107, 900103, 500, 0, 1}}));
     EXPECT_TRUE(log->Has("DownloadFile cannot place " + Target("d.bin")));
+
+    // With the way clear, the next call finds the whole file in "_dl" already (the server
+    // answers its range with 416), checks it and puts it in place.
+    std::filesystem::remove_all(Target("d.bin"));
+    EXPECT_EQ(catalogue->DownloadFile(FileUrl("d.bin"), Target("d.bin"), Md5Of(bytes), kPkg, 1),
+              kDownloadOk);
+    EXPECT_EQ(ReadFile(Target("d.bin")), bytes);
+    EXPECT_FALSE(std::filesystem::exists(Target("d.bin_dl")));
+    EXPECT_EQ(WithoutProgress(TakeMessages()), (std::vector<Message>{{10301, 0, 500, 0, 1},
+                                                                     {10305, 0, 500, 0, 1}}));
 }
 
 TEST(DownloadPercent, TruncatedClampedAndZeroWhenTheTotalIsUnknown) {
