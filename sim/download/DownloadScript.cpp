@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <json/json.h>
 
 namespace sim {
@@ -74,14 +75,21 @@ bool ReadRoute(ScriptReader& read, const std::filesystem::path& base, const Json
     if (!entry.isObject())
         return read.Fail(where, "an object");
     const Json::Value* headers = nullptr;
+    std::string formName = "plain";
     if (!read.Int(entry, "status", where, route.status) ||
         !read.Text(entry, "file", where, route.file) ||
         !read.Text(entry, "body", where, route.body) ||
         !read.Bool(entry, "ranges", where, route.ranges) ||
         !read.Bool(entry, "content_length", where, route.contentLength) ||
         !read.Bool(entry, "keep_open", where, route.keepOpen) ||
+        !read.Bool(entry, "port_in_body", where, route.portInBody) ||
+        !read.Text(entry, "form", where, formName) ||
         !read.Object(entry, "headers", where, headers))
         return false;
+    std::optional<BodyForm> form = BodyFormFromName(formName);
+    if (!form)
+        return read.Fail(where + ".form", "a form (plain, gzip, chunked_gzip)");
+    route.form = *form;
     if (!route.file.empty())
         route.file = Resolve(base, route.file);
     for (const std::string& name : headers->getMemberNames()) {
@@ -148,6 +156,18 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
         ok = ok && ReadRoute(read, base, (*routes)[path], "routes." + path, route);
         newRoutes.emplace_back(path, std::move(route));
     }
+    // The catalogue member: { "file": NAME, "form": FORM, "keep_open": BOOL }, read like a route.
+    const Json::Value* catalogue = nullptr;
+    std::string catalogueFile, catalogueFormName = "plain";
+    bool catalogueKeepOpen = false;
+    bool hasCatalogue = script.isMember("catalogue");
+    ok = ok && read.Object(script, "catalogue", "catalogue", catalogue) &&
+         read.Text(*catalogue, "file", "catalogue", catalogueFile) &&
+         read.Text(*catalogue, "form", "catalogue", catalogueFormName) &&
+         read.Bool(*catalogue, "keep_open", "catalogue", catalogueKeepOpen);
+    std::optional<BodyForm> catalogueForm = BodyFormFromName(catalogueFormName);
+    if (ok && !catalogueForm)
+        ok = read.Fail("catalogue.form", "a form (plain, gzip, chunked_gzip)");
     for (const std::string& path : ok ? faults->getMemberNames() : std::vector<std::string>{}) {
         const Json::Value& list = (*faults)[path];
         if (ok && !list.isArray())
@@ -162,6 +182,10 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
         error = file + ": " + failure;
         return false;
     }
+    if (hasCatalogue &&
+        !LoadCatalogue(Resolve(base, catalogueFile), *catalogueForm, catalogueKeepOpen, service,
+                       error))
+        return false;
     if (hasRoot)
         service.SetRoot(Resolve(base, root));
     for (auto& [path, route] : newRoutes)
@@ -169,6 +193,35 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
     for (const auto& [path, fault] : newFaults)
         service.AddFault(path, fault);
     return true;
+}
+
+bool LoadCatalogue(const std::string& file, BodyForm form, bool keepOpen, DownloadService& service,
+                   std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = "cannot read " + file;
+        return false;
+    }
+    if (text.empty()) {
+        error = "empty or missing catalogue " + file;
+        return false;
+    }
+    service.SetRoute(std::string(kCataloguePath), CatalogueRoute(std::move(text), form, keepOpen));
+    return true;
+}
+
+bool ParseCatalogueFlag(std::string_view text, std::string& file, BodyForm& form) {
+    form = BodyForm::AsIs;
+    size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos) {
+        if (std::optional<BodyForm> named = BodyFormFromName(text.substr(colon + 1))) {
+            form = *named;
+            text = text.substr(0, colon);
+        }
+    }
+    file.assign(text);
+    return !file.empty();
 }
 
 bool ParseFaultFlag(std::string_view text, std::string& path, Fault& fault) {
