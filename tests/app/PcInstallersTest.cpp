@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 #include "app/PcInstallers.h"
 #include "app/SuiteRegistration.h"
 #include "platform/FileVersion.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "tests/app/SimWorld.h"
@@ -79,6 +83,39 @@ TEST(PcInstallersTest, ASetupThatCannotStartIsReportedAsFailed) {
     platform::WriteFileAtomically(world.tempFolder() + "/TvSetup.exe", "not a program");
     EXPECT_EQ(app::DownloadAndInstallTarvo(world.catalogue()), 0);
     EXPECT_EQ(probe.Codes(), (std::vector<std::string>{"10311/0/200", "10315/-2/200"}));
+}
+
+TEST(PcInstallersTest, ARunningSuiteIsEndedInsteadOfRunningTheSetup) {
+    WorkflowProbe probe;
+    SimWorld world;
+    testsupport::ScopedEnv display("VIGIL_DISPLAY", "headless");
+    testsupport::ScopedEnv windows("VIGIL_WINDOW_FOLDER", world.path("windows"));
+    ASSERT_TRUE(world.LoadCatalogue());
+    Json::Value script;
+    script["suite"]["stay"] = true;
+    script["setup"]["installPath"] = world.path("Tarvo");
+    world.Script(script);
+
+    // The suite runs, started on its own as a user would start it; its record says its window is
+    // open.
+    platform::ProcessHandle suite =
+        platform::StartProcess(platform::QuoteArgument(VIGIL_BINARY_DIR "/bin/TarvoDesk.exe"));
+    ASSERT_TRUE(suite.valid());
+    for (int i = 0; i < 1000 && world.Records("suite").empty(); ++i)
+        usleep(10 * 1000);
+    ASSERT_EQ(world.Records("suite").size(), 1u);
+
+    EXPECT_EQ(app::DownloadAndInstallTarvo(world.catalogue()), 0);
+    EXPECT_EQ(platform::WaitForProcess(suite, 10000), 128 + SIGKILL);
+    EXPECT_EQ(probe.Codes(), (std::vector<std::string>{"10121/0/0", "10301/0/200", "10305/0/200",
+                                                       "10311/0/200", "10315/1/200"}));
+    EXPECT_TRUE(probe.Logged("强杀进程关闭后台程序"));
+    EXPECT_TRUE(world.Records("setup").empty()) << "the setup is not run while the suite runs";
+
+    // The retry finds no suite window (its process is gone) and runs the setup.
+    EXPECT_EQ(app::DownloadAndInstallTarvo(world.catalogue()), 0);
+    EXPECT_EQ(probe.Codes().back(), "10315/0/200");
+    EXPECT_EQ(world.Records("setup").size(), 1u);
 }
 
 TEST(PcInstallersTest, TheDriverPackageForThisSystemIsDownloadedAndRun) {
