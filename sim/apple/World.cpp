@@ -55,8 +55,8 @@ ServiceConnection::~ServiceConnection() {
         return;
     // Released without being invalidated: forget the socket before its number can be reused.
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
-    world.secureSockets.erase(socket);
+    std::lock_guard<std::mutex> guard(world.lock());
+    world.secureSockets().erase(socket);
     close(socket);
 }
 
@@ -104,7 +104,7 @@ void World::Enqueue(SimDevice* device, uintptr_t message, int onlySubscriber) {
 }
 
 int World::Subscribe(device::AMDeviceNotificationCallback callback, void* cookie) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(lock_);
     int index = static_cast<int>(subscribers_.size());
     subscribers_.push_back({callback, cookie});
     for (SimDevice* device : devices_)
@@ -147,7 +147,7 @@ bool World::Control(const std::string& command, std::string* reason) {
     std::istringstream words(command);
     std::string verb, name;
     words >> verb >> name;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(lock_);
     SimDevice* device = FindByName(name);
     if (!device) {
         *reason = "no device named '" + name + "'";
@@ -184,7 +184,7 @@ void World::Run() {
         std::vector<Subscriber> subscribers;
         int timeoutMs = -1;
         {
-            std::lock_guard<std::mutex> guard(lock);
+            std::lock_guard<std::mutex> guard(lock_);
             int64_t elapsed = NowMs() - startMs_;
             while (!timeline_.empty() && timeline_.front().atMs <= elapsed) {
                 Apply(timeline_.front().device, timeline_.front().verb);

@@ -21,9 +21,9 @@ class ProgramStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A private copy of the program, so its log folder and marker file are the test's own.
-        CreateDirectory(dir / "bin");
-        ASSERT_TRUE(CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup", program, false));
-        ASSERT_TRUE(WriteFileAtomically(dir / "bin/debuglog.cfg", ""));
+        CreateDirectory(dir_ / "bin");
+        ASSERT_TRUE(CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup", program_, false));
+        ASSERT_TRUE(WriteFileAtomically(dir_ / "bin/debuglog.cfg", ""));
     }
     void StoreGate(std::u16string_view value) {
         ASSERT_TRUE(RegWriteString(Hive::LocalMachine, app::kGateKey, app::kGateValue, value));
@@ -36,19 +36,19 @@ protected:
         return condition();
     }
 
-    testsupport::TempDir dir;
-    std::string program = dir / "bin/vigil-setup";
-    testsupport::ScopedEnv registry{"VIGIL_REGISTRY", dir / "registry.json"};
-    testsupport::ScopedEnv appdata{"VIGIL_APPDATA", dir / "appdata"};
+    testsupport::TempDir dir_;
+    std::string program_ = dir_ / "bin/vigil-setup";
+    testsupport::ScopedEnv registry_{"VIGIL_REGISTRY", dir_ / "registry.json"};
+    testsupport::ScopedEnv appdata_{"VIGIL_APPDATA", dir_ / "appdata"};
 };
 
 TEST_F(ProgramStartTest, TodaysStampEndsTheRunWith100AndCreatesNothing) {
     StoreGate(app::FormatDateStamp(GetLocalTime()));
-    ProcessHandle p = StartProcess(QuoteArgument(program));
+    ProcessHandle p = StartProcess(QuoteArgument(program_));
     ASSERT_TRUE(p.valid());
     EXPECT_EQ(WaitForProcess(p, 10000), app::kExitDontRemindToday);
-    EXPECT_FALSE(PathExists(dir / "appdata"));
-    EXPECT_FALSE(PathExists(dir / "bin/log"));
+    EXPECT_FALSE(PathExists(dir_ / "appdata"));
+    EXPECT_FALSE(PathExists(dir_ / "bin/log"));
 }
 
 TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped) {
@@ -61,16 +61,16 @@ TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped)
     date.day = y.tm_mday;
     for (const std::u16string& stamp : {std::u16string(u"000"), app::FormatDateStamp(date)}) {
         StoreGate(stamp);
-        std::filesystem::remove_all(dir / "appdata");
-        ProcessHandle p = StartProcess(QuoteArgument(program));
+        std::filesystem::remove_all(dir_ / "appdata");
+        ProcessHandle p = StartProcess(QuoteArgument(program_));
         ASSERT_TRUE(p.valid());
-        EXPECT_TRUE(Eventually([&] { return IsDirectory(dir / "appdata/Tarvo"); }));
+        EXPECT_TRUE(Eventually([&] { return IsDirectory(dir_ / "appdata/Tarvo"); }));
         EXPECT_EQ(WaitForProcess(p, 100), std::nullopt) << "still running";
         kill(p.pid, SIGTERM); // a session ending: the message loop ends and shutdown runs
         EXPECT_EQ(WaitForProcess(p, 10000), 0);
     }
     bool logged = false;
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "bin/log"))
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "bin/log"))
         logged |=
             ReadWholeFile(entry.path().string())->find("Message loop ended") != std::string::npos;
     EXPECT_TRUE(logged);

@@ -45,8 +45,8 @@ TEST(DateStampTest, DigitsRunTogetherWithoutZerosOrSeparators) {
 
 class StartGateTest : public ::testing::Test {
 protected:
-    testsupport::TempDir dir;
-    testsupport::ScopedEnv env{"VIGIL_REGISTRY", dir / "registry.json"};
+    testsupport::TempDir dir_;
+    testsupport::ScopedEnv env_{"VIGIL_REGISTRY", dir_ / "registry.json"};
 
     void Store(std::u16string_view value) {
         ASSERT_TRUE(
@@ -80,10 +80,10 @@ TEST_F(StartGateTest, SavingWritesTodayOrThreeZeros) {
 
 TEST_F(StartGateTest, RegistryFailuresAreSilentAndLeaveTheFileAlone) {
     const std::string damaged = "not json";
-    ASSERT_TRUE(platform::WriteFileAtomically(dir / "registry.json", damaged));
+    ASSERT_TRUE(platform::WriteFileAtomically(dir_ / "registry.json", damaged));
     EXPECT_FALSE(IsDontRemindToday());
     SaveDontRemind(true);
-    EXPECT_EQ(platform::ReadWholeFile(dir / "registry.json"), damaged);
+    EXPECT_EQ(platform::ReadWholeFile(dir_ / "registry.json"), damaged);
 }
 
 TEST(DirectoryMakerTest, MakesEveryFolderBeforeTheLastSeparator) {

@@ -35,6 +35,39 @@ TEST(Sessions, TwoConnectsOneDisconnectKeepTheSession) {
     });
 }
 
+TEST(Sessions, GuardHoldsTheSessionForItsScopeAndKeepsTheLastError) {
+    InOwnProcess([] {
+        SimWorld world;
+        AMDeviceRef iphone = devtest::StartWithDevice("iphone");
+        ASSERT_NE(iphone, nullptr);
+        char text[64];
+        {
+            MdSession session(iphone);
+            ASSERT_TRUE(session.ok());
+            EXPECT_EQ(session.error(), 0u);
+            EXPECT_EQ(MdCopyValueText(iphone, nullptr, "DeviceName", text, sizeof text), 11);
+            // A failed read inside the scope: its reason outlives the disconnect.
+            EXPECT_EQ(MdCopyValueText(iphone, nullptr, "NoSuchValue", text, sizeof text), -1);
+        }
+        EXPECT_EQ(MdLastError(), kMdErrorNoValue);
+        EXPECT_EQ(MdCopyValueText(iphone, nullptr, "DeviceName", text, sizeof text), -1)
+            << "the session ended with the scope";
+        {
+            // Nested guards share one session, as MdConnect's count does.
+            MdSession outer(iphone);
+            {
+                MdSession inner(iphone);
+                ASSERT_TRUE(inner.ok());
+            }
+            EXPECT_EQ(MdCopyValueText(iphone, nullptr, "DeviceName", text, sizeof text), 11);
+        }
+        int notADevice = 0;
+        MdSession refused(&notADevice);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), kMdErrorUnknownDevice);
+    });
+}
+
 TEST(Sessions, UnknownDeviceFails) {
     InOwnProcess([] {
         SimWorld world;

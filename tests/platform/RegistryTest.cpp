@@ -13,8 +13,8 @@ using namespace platform;
 
 class RegistryTest : public ::testing::Test {
 protected:
-    testsupport::TempDir dir;
-    testsupport::ScopedEnv env{"VIGIL_REGISTRY", dir / "sub/registry.json"};
+    testsupport::TempDir dir_;
+    testsupport::ScopedEnv env_{"VIGIL_REGISTRY", dir_ / "sub/registry.json"};
 };
 
 TEST_F(RegistryTest, MissingFileHasNoKeysAndTheFirstWriteCreatesIt) {
@@ -23,7 +23,7 @@ TEST_F(RegistryTest, MissingFileHasNoKeysAndTheFirstWriteCreatesIt) {
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     ASSERT_TRUE(RegWriteString(Hive::LocalMachine, u"SOFTWARE\\X", u"V", u"wert"));
-    EXPECT_TRUE(PathExists(dir / "sub/registry.json"));
+    EXPECT_TRUE(PathExists(dir_ / "sub/registry.json"));
 }
 
 TEST_F(RegistryTest, KeysAndValuesMatchWithoutRegardToCaseAndHivesStayApart) {
@@ -36,7 +36,7 @@ TEST_F(RegistryTest, KeysAndValuesMatchWithoutRegardToCaseAndHivesStayApart) {
     // Writing through another spelling updates the same value instead of adding one.
     ASSERT_TRUE(RegWriteString(Hive::LocalMachine, u"SOFTWARE\\apple inc.\\SUPPORT", u"INSTALLDIR",
                                u"/new"));
-    auto text = ReadWholeFile(dir / "sub/registry.json");
+    auto text = ReadWholeFile(dir_ / "sub/registry.json");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->find("/opt/"), std::string::npos);
     EXPECT_NE(text->find("\"InstallDir\" : \"/new\""), std::string::npos) << *text;
@@ -78,20 +78,20 @@ TEST_F(RegistryTest, TypedValuesRoundTripInTheirDocumentedForm) {
     EXPECT_EQ(0, memcmp(back, blob, 3));
     RegCloseKey(key);
     EXPECT_EQ(RegReadDword(Hive::LocalMachine, u"K", u"D"), 0xDEADBEEFu);
-    auto text = ReadWholeFile(dir / "sub/registry.json");
+    auto text = ReadWholeFile(dir_ / "sub/registry.json");
     EXPECT_NE(text->find("\"type\" : 4"), std::string::npos) << *text;
     EXPECT_NE(text->find("\"data\" : \"007fff\""), std::string::npos) << *text;
 }
 
 TEST_F(RegistryTest, ADamagedFileReadsAsEmptyAndIsNeverOverwritten) {
-    CreateDirectory(dir / "sub");
+    CreateDirectory(dir_ / "sub");
     const std::string damaged = "{\"HKEY_LOCAL_MACHINE\": {\"K\": {\"V\": \"x\"}"; // cut short
-    ASSERT_TRUE(WriteFileAtomically(dir / "sub/registry.json", damaged));
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "sub/registry.json", damaged));
     EXPECT_EQ(RegReadString(Hive::LocalMachine, u"K", u"V"), std::nullopt);
     EXPECT_FALSE(RegWriteString(Hive::LocalMachine, u"K", u"V", u"y"));
     HKEY key = nullptr;
     EXPECT_EQ(RegCreateKeyEx(Hive::LocalMachine, u"New", KEY_ALL_ACCESS, &key), ERROR_WRITE_FAULT);
-    EXPECT_EQ(ReadWholeFile(dir / "sub/registry.json"), damaged);
+    EXPECT_EQ(ReadWholeFile(dir_ / "sub/registry.json"), damaged);
 }
 
 TEST_F(RegistryTest, ServiceStandInAnswersStateRightsAndStart) {

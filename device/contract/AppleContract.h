@@ -3,6 +3,10 @@
 // handle types, the record that device notifications carry, the constants the callers pass, and
 // one function-pointer type per entry that is ever called. The binding stores entries of these
 // types; a replacement library checks its exports against them.
+//
+// It sits in a folder of its own, below the device layer, because two sides build against it: the
+// device layer that calls Apple's libraries and the replacement libraries of the simulated world
+// that implement them. Each includes only this contract, never the other side.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
-// Starting the device layer, device arrival and removal, and reference-counted device sessions.
-// A device is the opaque handle Apple's notification delivers.
-#include "device/AppleContract.h"
+// Starting the device layer and hearing about device arrival and removal. A device is the opaque
+// handle Apple's notification delivers.
+#include "device/contract/AppleContract.h"
 
 namespace device {
 
@@ -13,10 +13,5 @@ constexpr int kMdListenerSlots = 16;
 // Returns the listener's slot, or -1 when all slots are taken (the subscription is still made).
 // Failures: -1 with 60001, the service check's -1 or -2 with 60002, -1 with 60001 for the binding.
 int MdSubscribe(MdDeviceListener listener);
-// 0, or -1 with the last error: 0xE800000B for an unknown device, else Apple's code.
-int MdConnect(AMDeviceRef device);
-int MdDisconnect(AMDeviceRef device);
-// 1 while the device is attached, 0 when it is unknown or being removed.
-int MdIsDevicePresent(AMDeviceRef device);
 
 } // namespace device

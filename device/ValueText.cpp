@@ -1,3 +1,5 @@
+#include "device/ValueText.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -5,8 +7,6 @@
 
 #include "device/CFHolder.h"
 #include "device/Errors.h"
-#include "device/ValueText.h"
-#include "device/Values.h"
 #include "platform/LastError.h"
 
 namespace device {
