@@ -45,34 +45,39 @@ bool DeviceWatcher::Lookup(const std::string& udid, DeviceHandle* handle, Device
 
 bool DeviceWatcher::ReadDeviceRecord(DeviceHandle handle, DeviceRecord* record) {
     std::memset(record, 0, sizeof *record);
-    if (device::MdConnect(handle) != 0) {
-        bool locked = device::MdLastError() == device::kMdErrorPasscode;
-        if (locked) {
-            record->pairingLocked = 1;
-            if (device::MdCheckPasscode(handle) != 0 &&
-                device::MdLastError() == device::kMdErrorPasscode)
-                record->passcodeSet = 1;
-            logging::Log("Version Lock");
+    {
+        device::MdSession session(handle);
+        if (!session.ok()) {
+            bool locked = session.error() == device::kMdErrorPasscode;
+            if (locked) {
+                record->pairingLocked = 1;
+                if (device::MdCheckPasscode(handle) != 0 &&
+                    device::MdLastError() == device::kMdErrorPasscode)
+                    record->passcodeSet = 1;
+                logging::Log("Version Lock");
+            }
+            // Any refused connection still names the device, so it is never served under an
+            // empty id.
+            device::MdGetDeviceId(handle, record->udid, kDeviceTextSize);
+            record->udid[kDeviceTextSize - 1] = 0;
+            return locked;
         }
-        // Any refused connection still names the device, so it is never served under an empty id.
-        device::MdGetDeviceId(handle, record->udid, kDeviceTextSize);
-        record->udid[kDeviceTextSize - 1] = 0;
-        return locked;
-    }
-    device::MdDiskUsage usage;
-    device::MdGetDiskUsage(handle, &usage); // read as the device expects; the values are not kept
-    device::MdCopyValueString(handle, nullptr, "DeviceName", record->name, kDeviceTextSize);
-    device::MdCopyValueString(handle, nullptr, "DeviceClass", record->kind, kDeviceTextSize);
-    device::MdCopyValueString(handle, nullptr, "UniqueDeviceID", record->udid, kDeviceTextSize);
-    device::MdCopyValueString(handle, nullptr, "WiFiAddress", record->wifiAddress, kDeviceTextSize);
-    device::MdCopyValueString(handle, nullptr, "ProductVersion", record->versionText,
-                              kDeviceTextSize);
-    if (record->udid[0] == 0) {
-        device::MdGetDeviceId(handle, record->udid, kDeviceTextSize);
-        record->udid[kDeviceTextSize - 1] = 0;
-    }
-    record->version = device::MdGetProductVersion(handle);
-    device::MdDisconnect(handle);
+        device::MdDiskUsage usage;
+        device::MdGetDiskUsage(handle, &usage); // read as the device expects; values not kept
+        device::MdCopyValueString(handle, nullptr, "DeviceName", record->name, kDeviceTextSize);
+        device::MdCopyValueString(handle, nullptr, "DeviceClass", record->kind, kDeviceTextSize);
+        device::MdCopyValueString(handle, nullptr, "UniqueDeviceID", record->udid,
+                                  kDeviceTextSize);
+        device::MdCopyValueString(handle, nullptr, "WiFiAddress", record->wifiAddress,
+                                  kDeviceTextSize);
+        device::MdCopyValueString(handle, nullptr, "ProductVersion", record->versionText,
+                                  kDeviceTextSize);
+        if (record->udid[0] == 0) {
+            device::MdGetDeviceId(handle, record->udid, kDeviceTextSize);
+            record->udid[kDeviceTextSize - 1] = 0;
+        }
+        record->version = device::MdGetProductVersion(handle);
+    } // the session ends before the passcode and afc2 probes, which open their own
     if (device::MdCheckPasscode(handle) != 0 && device::MdLastError() == device::kMdErrorPasscode)
         record->passcodeSet = 1;
     record->jailbroken = device::MdIsAfc2Available(handle);

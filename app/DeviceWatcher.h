@@ -11,7 +11,7 @@
 
 #include "app/DeviceRecord.h"
 #include "app/WorkflowLock.h"
-#include "device/AppleContract.h"
+#include "device/contract/AppleContract.h"
 
 namespace app {
 
