@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <json/json.h>
 
 namespace sim {
@@ -51,10 +52,29 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
         route.body = entry.get("body", "").asString();
         route.ranges = entry.get("ranges", true).asBool();
         route.contentLength = entry.get("content_length", true).asBool();
+        route.keepOpen = entry.get("keep_open", false).asBool();
+        route.portInBody = entry.get("port_in_body", false).asBool();
+        std::optional<BodyForm> form = BodyFormFromName(entry.get("form", "plain").asString());
+        if (!form) {
+            error = "unknown form for " + path;
+            return false;
+        }
+        route.form = *form;
         const Json::Value& headers = entry["headers"];
         for (const std::string& name : headers.getMemberNames())
             route.headers.emplace_back(name, headers[name].asString());
         service.SetRoute(path, std::move(route));
+    }
+    if (script.isMember("catalogue")) {
+        const Json::Value& entry = script["catalogue"];
+        std::optional<BodyForm> form = BodyFormFromName(entry.get("form", "plain").asString());
+        if (!form) {
+            error = "unknown catalogue form";
+            return false;
+        }
+        if (!LoadCatalogue(Resolve(base, entry.get("file", "").asString()), *form,
+                           entry.get("keep_open", false).asBool(), service, error))
+            return false;
     }
     const Json::Value& faults = script["faults"];
     for (const std::string& path : faults.getMemberNames()) {
@@ -68,6 +88,35 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
         }
     }
     return true;
+}
+
+bool LoadCatalogue(const std::string& file, BodyForm form, bool keepOpen, DownloadService& service,
+                   std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = "cannot read " + file;
+        return false;
+    }
+    if (text.empty()) {
+        error = "empty or missing catalogue " + file;
+        return false;
+    }
+    service.SetRoute(std::string(kCataloguePath), CatalogueRoute(std::move(text), form, keepOpen));
+    return true;
+}
+
+bool ParseCatalogueFlag(std::string_view text, std::string& file, BodyForm& form) {
+    form = BodyForm::AsIs;
+    size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos) {
+        if (std::optional<BodyForm> named = BodyFormFromName(text.substr(colon + 1))) {
+            form = *named;
+            text = text.substr(0, colon);
+        }
+    }
+    file.assign(text);
+    return !file.empty();
 }
 
 bool ParseFaultFlag(std::string_view text, std::string& path, Fault& fault) {

@@ -230,6 +230,22 @@ DownloadService::Answer DownloadService::Lookup(const std::string& path) {
     return answer;
 }
 
+void DownloadService::WaitForClose(int connection) {
+    pollfd watch[2] = {{connection, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    char piece[4096];
+    while (!stopping_) {
+        if (poll(watch, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (stopping_ || (watch[1].revents & POLLIN))
+            return;
+        if (watch[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            // Whatever else the client sends is read and dropped; 0 is its close.
+            if (recv(connection, piece, sizeof piece, 0) <= 0)
+                return;
+        }
+    }
+}
+
 void DownloadService::ForgetConnection(int connection) {
     std::lock_guard<std::mutex> guard(lock_);
     openConnections_.erase(
@@ -255,8 +271,10 @@ void DownloadService::Serve(int connection) {
         if (response.stallMs >= 0)
             Pause(response.stallMs);
         else if (SendAll(connection, response.head) && Pause(response.pauseMs) &&
-                 response.count > 0)
-            response.body.Send(connection, response.first, response.count, response.spoil);
+                 (response.count == 0 ||
+                  response.body.Send(connection, response.first, response.count, response.spoil)) &&
+                 response.keepOpen)
+            WaitForClose(connection);
     }
     ForgetConnection(connection);
 }

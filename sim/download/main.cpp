@@ -3,6 +3,7 @@
 //   vigil-download-service [--root DIR] [--port N] [--script FILE.json]
 //                          [--fault PATH:KIND[:VALUE[:TIMES]]]... [--redirect PATH=URL]...
 //                          [--content-location PATH=URL]... [--requests FILE]
+//                          [--catalogue FILE[:FORM]] [--keep-alive-catalogue FILE[:FORM]]
 //
 //   --root DIR        serve the files of DIR ("/a/b.bin" is DIR/a/b.bin)
 //   --port N          listen on port N (default 0: an ephemeral port)
@@ -14,6 +15,10 @@
 //   --redirect        answer PATH with 302 and "Location: URL" ("{port}" becomes the port)
 //   --content-location  the same with "Content-Location: URL"
 //   --requests FILE   append the bytes of every request to FILE
+//   --catalogue FILE[:FORM]  serve FILE at /Zidiz/debVigilsafe.dat; FORM is plain (default),
+//                     gzip or chunked_gzip (gzip behind a chunk-size line); "{port}" in the
+//                     file becomes the port the service listens on
+//   --keep-alive-catalogue FILE[:FORM]  the same, keeping the connection open after the answer
 //
 // Prints the port it listens on as one line on standard output, then serves until SIGINT or
 // SIGTERM. Exit code 0 after a clean stop, 2 for bad arguments, 1 when it cannot listen.
@@ -75,6 +80,11 @@ int main(int argc, char** argv) {
             if (!SplitRedirect(value, path, url))
                 return Usage(("bad redirect " + value).c_str());
             service.SetRedirect(path, url, arg == "--content-location");
+        } else if (arg == "--catalogue" || arg == "--keep-alive-catalogue") {
+            sim::BodyForm form;
+            if (!sim::ParseCatalogueFlag(value, path, form) ||
+                !sim::LoadCatalogue(path, form, arg == "--keep-alive-catalogue", service, error))
+                return Usage(error.empty() ? ("bad catalogue " + value).c_str() : error.c_str());
         } else if (arg == "--requests") {
             service.SetRequestLog(value);
         } else {
