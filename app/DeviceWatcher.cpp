@@ -66,8 +66,7 @@ bool DeviceWatcher::ReadDeviceRecord(DeviceHandle handle, DeviceRecord* record) 
         device::MdGetDiskUsage(handle, &usage); // read as the device expects; values not kept
         device::MdCopyValueString(handle, nullptr, "DeviceName", record->name, kDeviceTextSize);
         device::MdCopyValueString(handle, nullptr, "DeviceClass", record->kind, kDeviceTextSize);
-        device::MdCopyValueString(handle, nullptr, "UniqueDeviceID", record->udid,
-                                  kDeviceTextSize);
+        device::MdCopyValueString(handle, nullptr, "UniqueDeviceID", record->udid, kDeviceTextSize);
         device::MdCopyValueString(handle, nullptr, "WiFiAddress", record->wifiAddress,
                                   kDeviceTextSize);
         device::MdCopyValueString(handle, nullptr, "ProductVersion", record->versionText,

@@ -3,8 +3,10 @@
 #include <json/json.h>
 
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/MessageQueue.h"
+#include "sim/apple/AppleSupportSetup.h"
 
 namespace wftest {
 
@@ -49,6 +51,40 @@ void WriteScenario(const std::string& path, const std::vector<SimPhone>& phones)
     platform::WriteFileAtomically(path, Json::StyledWriter().write(root));
 }
 
+std::string CatalogueJson(const std::vector<TestPackage>& packages, bool dlappdevice) {
+    Json::Value root;
+    root["dlappdevice"] = dlappdevice ? "1" : "0";
+    Json::Value& dlurl = root["dlurl"];
+    dlurl = Json::Value(Json::objectValue);
+    Json::Value& install = root["install"];
+    install = Json::Value(Json::arrayValue);
+    for (const TestPackage& package : packages) {
+        Json::Value p;
+        p["name"] = package.name;
+        p["title"] = package.name;
+        p["device"] = Json::Value(Json::arrayValue);
+        for (const TestEntry& entry : package.entries) {
+            Json::Value e;
+            e["name"] = entry.kind;
+            e["pack"] = entry.pack;
+            e["version"] = entry.version;
+            e["testpath"] = entry.testpath;
+            e["installmodel"] = "0";
+            e["nonsupport"] = Json::Value(Json::arrayValue);
+            for (int ver : entry.nonsupport) {
+                Json::Value v;
+                v["ver"] = std::to_string(ver);
+                e["nonsupport"].append(v);
+            }
+            p["device"].append(e);
+            dlurl[entry.pack]["url"] = "http://127.0.0.1:9/" + entry.pack;
+            dlurl[entry.pack]["md5"] = "";
+        }
+        install.append(p);
+    }
+    return Json::FastWriter().write(root);
+}
+
 TestLog::TestLog(const std::string& folder) {
     platform::WriteFileAtomically(folder + "/debuglog.cfg", "");
     logger_ = std::make_unique<logging::Logger>(folder);
@@ -76,6 +112,14 @@ int TestLog::Count(const std::string& text) const {
     for (const auto& line : Lines())
         n += line == text;
     return n;
+}
+
+DeviceWorld::DeviceWorld(const std::vector<SimPhone>& phones) : log_(sim_.folder()) {
+    // The scenario is read when the device library is first used, after this.
+    std::string scenario = sim_.folder() + "/devices.json";
+    WriteScenario(scenario, phones);
+    platform::SetEnvironmentVariable("VIGIL_DEVICE_SCENARIO", scenario);
+    sim::InstallSimulatedAppleSupport();
 }
 
 RecordingReceiver::RecordingReceiver() {
@@ -108,6 +152,12 @@ bool RecordingReceiver::WaitFor(
         platform::DispatchMessage(&msg);
     }
     return true;
+}
+
+void RecordingReceiver::Drain() {
+    platform::MSG msg;
+    while (platform::PeekMessage(&msg))
+        platform::DispatchMessage(&msg);
 }
 
 bool RecordingReceiver::WaitForCode(int32_t code, int32_t error, int timeoutMs) {

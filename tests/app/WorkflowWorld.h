@@ -10,6 +10,7 @@
 #include "app/WorkflowMessage.h"
 #include "log/Log.h"
 #include "platform/Messages.h"
+#include "tests/device/SimDevices.h"
 
 namespace wftest {
 
@@ -34,6 +35,21 @@ struct SimPhone {
 // Writes {"devices": [...]} to path.
 void WriteScenario(const std::string& path, const std::vector<SimPhone>& phones);
 
+// One device entry and one package of a test catalogue.
+struct TestEntry {
+    std::string kind; // "all", "iphone", "ipad", "ipod", "ent"
+    std::string pack;
+    std::string version = "1.0";
+    std::string testpath = "/Applications/Test.app";
+    std::vector<int> nonsupport;
+};
+struct TestPackage {
+    std::string name;
+    std::vector<TestEntry> entries;
+};
+// A catalogue naming every pack under "dlurl" with a URL on port 9 (never fetched by the checks).
+std::string CatalogueJson(const std::vector<TestPackage>& packages, bool dlappdevice = false);
+
 // A log written to folder (it makes "debuglog.cfg" there) and read back as line texts.
 class TestLog {
 public:
@@ -45,6 +61,20 @@ public:
 
 private:
     std::unique_ptr<logging::Logger> logger_;
+};
+
+// A private registry stand-in with the simulated Apple support installed, the devices written as
+// the scenario, and the log, all in one temporary folder that also serves as the program's
+// folder.
+class DeviceWorld {
+public:
+    explicit DeviceWorld(const std::vector<SimPhone>& phones);
+    const std::string& folder() const { return sim_.folder(); }
+    TestLog& log() { return log_; }
+
+private:
+    devtest::SimWorld sim_;
+    TestLog log_;
 };
 
 // A window of the message queue that keeps every WorkflowMessage and frees it as the main frame
@@ -62,14 +92,17 @@ public:
     // Waits for a message with that code (and error, when given).
     bool WaitForCode(int32_t code, int32_t error = -1, int timeoutMs = 20000);
     std::vector<app::WorkflowMessage> Received() const { return received_; }
-    // "code" or "code/type" or "code/error" texts of what arrived, progress posts left out.
+    // Describe() of each message that arrived, progress posts (10303) left out.
     std::vector<std::string> Summary() const;
+    // Dispatches what is queued now, without waiting.
+    void Drain();
 
 private:
     platform::HWND window_ = 0;
     std::vector<app::WorkflowMessage> received_; // touched only on the pumping thread
 };
 
+// "10107 error 900001 progress 262912": the fields that are not 0.
 std::string Describe(const app::WorkflowMessage& message);
 
 } // namespace wftest
