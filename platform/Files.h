@@ -26,6 +26,10 @@ bool DeleteFile(std::string_view path);
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 bool MoveFile(std::string_view from, std::string_view to);
 
+// Lets the file be run as a program (a downloaded installer): execute permission wherever it is
+// readable.
+bool SetExecutable(std::string_view path);
+
 // Whole-file helpers for small files (settings, lists); false / nullopt on failure.
 std::optional<std::string> ReadWholeFile(std::string_view path);
 // Writes a temporary file beside the target and renames it into place, so readers never see a
