@@ -114,12 +114,14 @@ int TestLog::Count(const std::string& text) const {
     return n;
 }
 
-DeviceWorld::DeviceWorld(const std::vector<SimPhone>& phones) : log_(sim_.folder()) {
+DeviceWorld::DeviceWorld(const std::vector<SimPhone>& phones, bool appleSupport)
+    : log_(sim_.folder()) {
     // The scenario is read when the device library is first used, after this.
     std::string scenario = sim_.folder() + "/devices.json";
     WriteScenario(scenario, phones);
     platform::SetEnvironmentVariable("VIGIL_DEVICE_SCENARIO", scenario);
-    sim::InstallSimulatedAppleSupport();
+    if (appleSupport)
+        sim::InstallSimulatedAppleSupport();
 }
 
 RecordingReceiver::RecordingReceiver() {

@@ -68,7 +68,8 @@ private:
 // folder.
 class DeviceWorld {
 public:
-    explicit DeviceWorld(const std::vector<SimPhone>& phones);
+    // Without appleSupport the registry stand-in names no Apple folder.
+    explicit DeviceWorld(const std::vector<SimPhone>& phones, bool appleSupport = true);
     const std::string& folder() const { return sim_.folder(); }
     TestLog& log() { return log_; }
 
