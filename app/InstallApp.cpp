@@ -1,5 +1,6 @@
 #include "app/InstallApp.h"
 
+#include "app/WorkerThread.h"
 #include "app/WorkflowMessage.h"
 #include "device/Device.h"
 #include "log/Log.h"
@@ -97,6 +98,14 @@ void InstallApp::OnInsertDevice(DeviceHandle, const DeviceRecord& record) {
     logging::Log("JB=%d", record.jailbroken);
     if (mainWindow_.load() != 0)
         PostWorkflowMessage(DEF_MESS_SHOWFIRSTDLG, 0, 0, 0, 0);
+}
+
+void InstallApp::StartCatalogueQuery() {
+    // Detached like every workflow thread: the catalogue lives as long as the process, so a
+    // thread of its own would never be joined. A query already running makes this one return.
+    auto body = [](InstallApp* app, int) { app->catalogue().QuaryDownloadURL(); };
+    if (!StartWorker<InstallApp>(body, this, 0))
+        logging::Log("QuaryDownloadURL cannot be started");
 }
 
 void InstallApp::OnNotAppleDevice() {

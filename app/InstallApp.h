@@ -49,7 +49,7 @@ public:
     // The hand-off on a worker thread; does nothing while one still runs. Returns 0.
     int StartPcWorkflow();
     // The catalogue query on a worker thread; does nothing while one runs.
-    void StartCatalogueQuery() { catalogue().StartCatalogueQuery(); }
+    void StartCatalogueQuery();
     // The catalogue, made by Start.
     Catalogue& catalogue() { return *catalogue_; }
     bool IsJailbroken() const { return jailbroken_.load(); }

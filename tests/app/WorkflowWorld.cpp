@@ -87,13 +87,11 @@ std::string CatalogueJson(const std::vector<TestPackage>& packages, bool dlappde
 
 TestLog::TestLog(const std::string& folder) {
     platform::WriteFileAtomically(folder + "/debuglog.cfg", "");
-    logger_ = std::make_unique<logging::Logger>(folder);
-    logging::SetLogTarget(logger_.get());
+    logger_ = new logging::Logger(folder);
+    logging::SetLogTarget(logger_);
 }
 
-TestLog::~TestLog() {
-    logging::SetLogTarget(nullptr);
-}
+TestLog::~TestLog() = default;
 
 std::vector<std::string> TestLog::Lines() const {
     std::vector<std::string> lines;

@@ -60,7 +60,9 @@ public:
     int Count(const std::string& text) const;
 
 private:
-    std::unique_ptr<logging::Logger> logger_;
+    // Never destroyed: workers may log until the process ends (each test runs in a process of
+    // its own).
+    logging::Logger* logger_ = nullptr;
 };
 
 // A private registry stand-in with the simulated Apple support installed, the devices written as
