@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/WorkflowMessage.h"
 #include "log/Log.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
@@ -81,7 +82,7 @@ platform::ModuleHandle AppInstance() {
     return gInstance;
 }
 
-int RunInstaller(platform::ModuleHandle instance) {
+int RunInstaller(platform::ModuleHandle instance, const StartupSteps& steps) {
     if (IsDontRemindToday())
         return kExitDontRemindToday;
 
@@ -98,8 +99,17 @@ int RunInstaller(platform::ModuleHandle instance) {
                  DataFolderPath().c_str(),
                  ui::CurrentSkinArchive() ? ui::CurrentSkinArchive()->bytes.size() : size_t{0},
                  platform::Utf16ToUtf8(UiFontFace()).c_str());
-    // The main frame, the application object and the catalogue query take their places here,
-    // in that order, as they are built.
+    platform::HWND mainWindow = 0;
+    if (steps.createMainFrame) {
+        platform::DisplayKind display = platform::OpenDisplay(steps.display);
+        logging::Log("Start: display %s", display == platform::DisplayKind::X11        ? "x11"
+                                          : display == platform::DisplayKind::Headless ? "headless"
+                                                                                       : "none");
+        mainWindow = steps.createMainFrame();
+    }
+    InstallApp& installApp = InstallApp::Instance();
+    installApp.Start(mainWindow, WM_INSTALL_MSG, steps.installApp);
+    installApp.StartCatalogueQuery();
 
     platform::QuitOnTerminationSignals(0);
     platform::MSG msg;
@@ -109,6 +119,7 @@ int RunInstaller(platform::ModuleHandle instance) {
     }
     logging::Log("Message loop ended");
     platform::Sleep(300);
+    installApp.Stop();
     platform::Sleep(100);
     return 0;
 }

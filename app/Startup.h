@@ -1,8 +1,12 @@
 #pragma once
 // The program's entry point and its process-wide settings: the once-a-day start gate, the
 // per-user data folder, the interface font face and the order of start and shutdown.
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "app/InstallApp.h"
+#include "platform/Display.h"
 
 #include "platform/Clock.h"
 #include "platform/Module.h"
@@ -39,7 +43,17 @@ const std::u16string& UiFontFace();
 // The module instance handle given to the entry point.
 platform::ModuleHandle AppInstance();
 
-// The whole run: start gate, start-up, message loop, shutdown. Returns the exit code.
-int RunInstaller(platform::ModuleHandle instance);
+// What the run is given from above: the main frame and the options of its parts.
+struct StartupSteps {
+    // Creates the main frame once the skin and the font face are in place; returns its window.
+    std::function<platform::HWND()> createMainFrame;
+    InstallAppOptions installApp;
+    // The window backend: x11 when a display is set, otherwise headless.
+    platform::DisplayOptions display;
+};
+
+// The whole run: start gate, data folder, skin archive, font face, display, main frame, the
+// application object and the catalogue query, the message loop, shutdown. Returns the exit code.
+int RunInstaller(platform::ModuleHandle instance, const StartupSteps& steps = {});
 
 } // namespace app

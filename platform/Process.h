@@ -43,4 +43,11 @@ void IgnoreFileSizeLimitSignal();
 // Names (file names without folders) of the running processes, from /proc.
 std::vector<std::string> ListProcessNames();
 
+// The running processes with their ids and names (as ListProcessNames), in /proc order.
+struct ProcessEntry {
+    int pid = 0;
+    std::string name;
+};
+std::vector<ProcessEntry> ListProcesses();
+
 } // namespace platform

@@ -213,14 +213,14 @@ void IgnoreFileSizeLimitSignal() {
     signal(SIGXFSZ, SIG_IGN);
 }
 
-std::vector<std::string> ListProcessNames() {
-    std::vector<std::string> names;
+std::vector<ProcessEntry> ListProcesses() {
+    std::vector<ProcessEntry> processes;
     DIR* proc = opendir("/proc");
     if (!proc)
-        return names;
+        return processes;
     while (dirent* entry = readdir(proc)) {
         std::string pid = entry->d_name;
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::ifstream cmdline("/proc/" + pid + "/cmdline", std::ios::binary);
         std::string argv0;
@@ -233,9 +233,16 @@ std::vector<std::string> ListProcessNames() {
         if (slash != std::string::npos)
             argv0 = argv0.substr(slash + 1);
         if (!argv0.empty())
-            names.push_back(argv0);
+            processes.push_back({std::stoi(pid), argv0});
     }
     closedir(proc);
+    return processes;
+}
+
+std::vector<std::string> ListProcessNames() {
+    std::vector<std::string> names;
+    for (ProcessEntry& process : ListProcesses())
+        names.push_back(std::move(process.name));
     return names;
 }
 

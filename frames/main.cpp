@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/Startup.h"
+#include "frames/MainFrame.h"
+#include "platform/Environment.h"
 
 namespace {
 
@@ -17,6 +19,11 @@ constexpr const char* kUsage =
     "  VIGIL_APPDATA     the roaming application-data folder; the data folder is its \"Tarvo/\"\n"
     "                    (default $XDG_DATA_HOME, else ~/.local/share)\n"
     "  VIGIL_OS_MAJOR    the operating-system major version (default 10)\n"
+    "  VIGIL_VENDOR_URL  the vendor's download service (default http://download.vendor.invalid)\n"
+    "  VIGIL_AGREEMENT_URL  the agreement page the link opens (default\n"
+    "                    https://download.vendor.invalid/agreement.html)\n"
+    "  DISPLAY           the X display; without one (or with VIGIL_DISPLAY=headless) the window\n"
+    "                    is drawn in memory only\n"
     "A file \"debuglog.cfg\" beside the program switches its log on (folder \"log\" beside it).\n";
 
 } // namespace
@@ -33,5 +40,10 @@ int main(int argc, char** argv) {
                 argv[1]);
         return 2;
     }
-    return app::RunInstaller(platform::GetModuleHandle());
+    frames::MainFrameOptions options;
+    if (auto url = platform::GetEnvironmentVariable("VIGIL_AGREEMENT_URL"); url && !url->empty())
+        options.agreementUrl = *url;
+    app::StartupSteps steps;
+    steps.createMainFrame = [&options] { return frames::CreateMainFrame(0, options); };
+    return app::RunInstaller(platform::GetModuleHandle(), steps);
 }
