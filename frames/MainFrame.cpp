@@ -46,6 +46,8 @@ constexpr uint32_t kRightButtonDown = 516;
 constexpr int kLinkX = 85;
 constexpr int kLinkXLow = 81;
 constexpr int kLinkY = 327;
+// Width of the step number: up to where the heading starts in the checking screen (104 - 54).
+constexpr int kStepNumberWidth = 50;
 
 void CreateMainControls(ui::SkinFrame* frame) {
     const std::u16string& path = gState.layout;
@@ -67,8 +69,12 @@ void CreateMainControls(ui::SkinFrame* frame) {
     ui::CreateImageControl(frame, path, 1026, -1, -1);
     if (auto* warning = ui::CreateImageControl(frame, path, 1028, -1, -1))
         warning->SetVisible(false, false);
-    if (auto* number = ui::CreateLabel(frame, path, 1029))
+    if (auto* number = ui::CreateLabel(frame, path, 1029)) {
+        // The layout's 100 pixels would reach under the heading once it moves to x 104, and a
+        // label repaints its whole box: half the width holds "3/5" and leaves the heading whole.
+        number->Resize(kStepNumberWidth, number->height(), false);
         number->SetVisible(false, false);
+    }
     if (auto* agree = ui::CreateCheckBox(frame, path, 1024))
         agree->SetChecked(true);
     frame->ShowChild(1004, false, false);

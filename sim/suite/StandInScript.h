@@ -6,13 +6,16 @@
 //     "setup":  {"record": FILE, "exit": 0, "installPath": DIR, "mainFile": "",
 //                "version": "2, 0, 8, 0"},
 //     "driver": {"record": FILE, "exit": 0},
-//     "suite":  {"record": FILE, "exit": 0, "stay": false}
+//     "suite":  {"record": FILE, "exit": 0, "stay": false, "linger": 0}
 //   }
 // "exit" is the exit code (-1 arrives as 255 on this platform); "record" a file to which each run
 // appends one line of compact JSON: {"program", "argv", "cwd", "pid", ...what the program adds}.
 // The setup installs into "installPath" (default: the application-data folder + "/NELQ/Tarvo")
 // with "mainFile" as "DebugMainFile" and the suite carrying "version" ("" for none). A suite with
-// "stay" keeps its window open until it is ended.
+// "stay" keeps its window open until it is ended; either way the suite answers the installer's
+// forwarded restore (11265: shows its window) and quit (11266: ends with the scripted code), and
+// records every message it received in a second line when it ends. "linger" keeps the window
+// open that many milliseconds before it ends by itself.
 #include <json/json.h>
 #include <string>
 #include <string_view>

@@ -23,8 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The message that tells the installer's window that a host window takes it over.
+// The message that tells the installer's window that a host window takes it over, and the two
+// the installer forwards to its host once it has been taken over.
 constexpr uint32_t kHostTakesOver = 11264;
+constexpr uint32_t kHostRestore = 11265;
+constexpr uint32_t kHostQuit = 11266;
+constexpr uintptr_t kLingerTimer = 1;
 
 // Messages of WM_USER and above that reached the suite's window, for the record of a suite that
 // stays open. Touched only on the main thread, which runs the window's procedure.
@@ -46,6 +50,12 @@ platform::HWND OpenSuiteWindow() {
             message.append(static_cast<Json::Int64>(lp));
             gReceived.append(message);
         }
+        // The installer forwards its tray restore and its quit: restore shows this window, quit
+        // ends the suite's loop (the exit code stays the scripted one).
+        if (m == kHostRestore)
+            platform::ShowWindow(w, platform::SW_RESTORE);
+        if (m == kHostQuit || (m == platform::WM_TIMER && wp == kLingerTimer))
+            platform::PostQuitMessage(0);
         if (m == platform::WM_DESTROY)
             platform::PostQuitMessage(0);
         return platform::DefWindowProc(w, m, wp, lp);
@@ -152,10 +162,15 @@ int main(int argc, char** argv) {
             installer != 0 && platform::PostMessage(installer, kHostTakesOver, window, 0);
     }
     bool stay = script["stay"].isBool() && script["stay"].asBool();
+    // "linger": milliseconds the window stays open (as "stay", but ending by itself).
+    int linger = script["linger"].isInt() ? script["linger"].asInt() : 0;
     record["stays"] = stay;
     sim::AppendStandInRecord(script, record);
-    if (stay) {
-        // Open until the window is closed or the process is ended; a close records what came.
+    if (linger > 0 && !stay)
+        platform::SetTimer(window, kLingerTimer, static_cast<uint32_t>(linger));
+    if (stay || linger > 0) {
+        // Open until the window is closed, the installer forwards its quit, the linger time is
+        // over or the process is ended; the end records what came.
         platform::MSG msg;
         while (platform::GetMessage(&msg)) {
             platform::TranslateMessage(&msg);
