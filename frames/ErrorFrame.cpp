@@ -170,12 +170,13 @@ void ShowErrorScreen(HWND owner, const app::WorkflowMessage* record, bool unlock
     gError.layout = std::u16string(ChooseLayout(kErrorLayout, kErrorLayoutLow));
     gError.width = ui::GetSkinInt(gError.layout, 0, u"Width");
     gError.height = ui::GetSkinInt(gError.layout, 0, u"Height");
-    HWND window = ui::CreateFrameWindow(owner, gError.layout, &ErrorFrameProc,
-                                        [](ui::SkinFrame* frame) {
-                                            gError.window = frame->GetWindowHandle();
-                                            CreateErrorControls(frame);
-                                        },
-                                        0, 0, gError.width, gError.height);
+    HWND window = ui::CreateFrameWindow(
+        owner, gError.layout, &ErrorFrameProc,
+        [](ui::SkinFrame* frame) {
+            gError.window = frame->GetWindowHandle();
+            CreateErrorControls(frame);
+        },
+        0, 0, gError.width, gError.height);
     gError.window = window;
     if (!window)
         return;
@@ -191,7 +192,8 @@ void ShowErrorScreen(HWND owner, const app::WorkflowMessage* record, bool unlock
         ShowErrorContent(*record);
     }
     if (IsCloseConfirmationOpen())
-        platform::MoveWindow(window, kParkedPosition, kParkedPosition, gError.width, gError.height, false);
+        platform::MoveWindow(window, kParkedPosition, kParkedPosition, gError.width, gError.height,
+                             false);
     ui::RunModalLoop(window);
 }
 
@@ -212,7 +214,8 @@ void CloseErrorScreenIfDone() {
 
 void HideErrorScreen() {
     if (gError.window)
-        platform::MoveWindow(gError.window, kParkedPosition, kParkedPosition, gError.width, gError.height, false);
+        platform::MoveWindow(gError.window, kParkedPosition, kParkedPosition, gError.width,
+                             gError.height, false);
 }
 
 void RestoreErrorScreen() {

@@ -87,20 +87,23 @@ void CreateMainControls(ui::SkinFrame* frame) {
 void OpenAgreementPage() {
     const MainFrameOptions& o = gState.options;
     // Started directly with the address as its one argument: nothing in it reaches a shell.
-    std::string line = platform::QuoteArgument(o.opener) + " " + platform::QuoteArgument(o.agreementUrl);
+    std::string line =
+        platform::QuoteArgument(o.opener) + " " + platform::QuoteArgument(o.agreementUrl);
     if (!platform::StartDetachedProcess(line))
         logging::Log("Agreement page: cannot start %s", o.opener.c_str());
 }
 
 // Whether the host window that took the program over is still there.
 bool HostAlive() {
-    return gState.hostWindow != 0 && platform::GetWindowThreadProcessId(gState.hostWindow, nullptr) != 0;
+    return gState.hostWindow != 0 &&
+           platform::GetWindowThreadProcessId(gState.hostWindow, nullptr) != 0;
 }
 
 void RememberPosition(HWND window) {
     platform::RECT r;
     // A parked window keeps the place it had on the screen.
-    if (!platform::GetWindowRect(window, &r) || (r.left == kParkedPosition && r.top == kParkedPosition))
+    if (!platform::GetWindowRect(window, &r) ||
+        (r.left == kParkedPosition && r.top == kParkedPosition))
         return;
     gState.savedX = r.left;
     gState.savedY = r.top;
@@ -113,7 +116,8 @@ void InstallPressed() {
         RunItunesGate();
     } else if (gState.lastQueryError == 110 || gState.lastQueryError == -110 ||
                gState.lastQueryError == -404) {
-        QueueErrorScreen({app::DEF_MESS_SHOWERRORDLG, app::kErrorCatalogueFailed, 100, 0, 0}, false);
+        QueueErrorScreen({app::DEF_MESS_SHOWERRORDLG, app::kErrorCatalogueFailed, 100, 0, 0},
+                         false);
     } else {
         StartMainTimer(kTimerCatalogue, 30000);
     }
@@ -189,7 +193,8 @@ void HandleTimer(uint32_t id) {
         break;
     case kTimerCatalogue:
         StopMainTimer(kTimerCatalogue);
-        QueueErrorScreen({app::DEF_MESS_SHOWERRORDLG, app::kErrorCatalogueFailed, 100, 0, 0}, false);
+        QueueErrorScreen({app::DEF_MESS_SHOWERRORDLG, app::kErrorCatalogueFailed, 100, 0, 0},
+                         false);
         break;
     case kTimerCheckAnimation:
         gState.progressValue += 10;
@@ -280,7 +285,8 @@ HWND MainWindow() {
 
 void StartMainTimer(uint32_t id, uint32_t ms) {
     StartWindowTimer(gState.window, id, ms);
-    if (std::find(gState.runningTimers.begin(), gState.runningTimers.end(), id) == gState.runningTimers.end())
+    if (std::find(gState.runningTimers.begin(), gState.runningTimers.end(), id) ==
+        gState.runningTimers.end())
         gState.runningTimers.push_back(id);
 }
 
@@ -291,7 +297,9 @@ void StopMainTimer(uint32_t id) {
 
 WorkflowCalls InstallAppCalls() {
     WorkflowCalls calls;
-    calls.startDeviceInstall = [](bool flag) { app::InstallApp::Instance().StartDeviceInstall(flag); };
+    calls.startDeviceInstall = [](bool flag) {
+        app::InstallApp::Instance().StartDeviceInstall(flag);
+    };
     calls.startPcWorkflow = [] { app::InstallApp::Instance().StartPcWorkflow(); };
     calls.startCatalogueQuery = [] { app::InstallApp::Instance().StartCatalogueQuery(); };
     calls.packageTitle = [](int index, std::string& title) {
@@ -311,7 +319,8 @@ void StartDeviceInstallCall(bool flag) {
 
 std::u16string PackageTitle(int index) {
     std::string title;
-    if (!gState.options.workflow.packageTitle || !gState.options.workflow.packageTitle(index, title))
+    if (!gState.options.workflow.packageTitle ||
+        !gState.options.workflow.packageTitle(index, title))
         return {};
     return platform::Utf8ToUtf16(title);
 }
@@ -328,12 +337,13 @@ HWND CreateMainFrame(HWND owner, const MainFrameOptions& options) {
     gState.width = ui::GetSkinInt(gState.layout, 0, u"Width");
     gState.height = ui::GetSkinInt(gState.layout, 0, u"Height");
     // The window handle is known inside the procedure before creation returns.
-    HWND window = ui::CreateFrameWindow(owner, gState.layout, &MainFrameProc,
-                                        [](ui::SkinFrame* frame) {
-                                            gState.window = frame->GetWindowHandle();
-                                            CreateMainControls(frame);
-                                        },
-                                        0, 0, gState.width, gState.height);
+    HWND window = ui::CreateFrameWindow(
+        owner, gState.layout, &MainFrameProc,
+        [](ui::SkinFrame* frame) {
+            gState.window = frame->GetWindowHandle();
+            CreateMainControls(frame);
+        },
+        0, 0, gState.width, gState.height);
     gState.window = window;
     if (!window)
         return 0;
@@ -410,7 +420,8 @@ void RestoreFromTray() {
 void HideToTray() {
     HWND window = gState.window;
     RememberPosition(window);
-    platform::MoveWindow(window, kParkedPosition, kParkedPosition, gState.width, gState.height, false);
+    platform::MoveWindow(window, kParkedPosition, kParkedPosition, gState.width, gState.height,
+                         false);
     ShowTrayBalloon(window);
     StartMainTimer(kTimerBalloon, 7000);
 }

@@ -38,7 +38,8 @@ constexpr uint32_t kTimerPendingError = 700;
 constexpr int32_t kParkedPosition = -10000;
 
 // The agreement page when the setting names none.
-inline constexpr std::string_view kDefaultAgreementUrl = "https://download.vendor.invalid/agreement.html";
+inline constexpr std::string_view kDefaultAgreementUrl =
+    "https://download.vendor.invalid/agreement.html";
 
 // What the frames ask of the workflow; the defaults call the application object.
 struct WorkflowCalls {

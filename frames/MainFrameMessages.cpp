@@ -221,7 +221,8 @@ void HandleWorkflowMessage(const WorkflowMessage& r) {
             platform::ShowWindow(s.window, platform::SW_RESTORE);
         platform::MoveWindow(s.window, s.savedX, s.savedY, s.width, s.height, true);
         platform::ShowWindow(s.window, platform::SW_SHOW);
-        logging::Log("DEF_MESS_SHOWFIRSTDLG2  g_x = %d  g_y = %d  ShowDownIngMode", s.savedX, s.savedY);
+        logging::Log("DEF_MESS_SHOWFIRSTDLG2  g_x = %d  g_y = %d  ShowDownIngMode", s.savedX,
+                     s.savedY);
         s.step = 1;
         s.doneItems.clear();
         SetBarPosition(s.window, 1014, 0);

@@ -55,14 +55,15 @@ void ShowTrayMenu(HWND owner, int32_t x, int32_t y) {
     CloseTrayMenu();
     gLayout = std::u16string(ChooseLayout(kMenuLayout, kMenuLayoutLow));
     const int height = ui::GetSkinInt(gLayout, 0, u"Height");
-    HWND window = ui::CreateFrameWindow(owner, gLayout, &MenuFrameProc,
-                                        [](ui::SkinFrame* frame) {
-                                            gMenu = frame->GetWindowHandle();
-                                            ui::CreateMenuItem(frame, gLayout, 1001, -1, -1);
-                                            ui::CreateImageControl(frame, gLayout, 1003, -1, -1);
-                                            ui::CreateMenuItem(frame, gLayout, 1002, -1, -1);
-                                        },
-                                        x, y - height, 0, 0);
+    HWND window = ui::CreateFrameWindow(
+        owner, gLayout, &MenuFrameProc,
+        [](ui::SkinFrame* frame) {
+            gMenu = frame->GetWindowHandle();
+            ui::CreateMenuItem(frame, gLayout, 1001, -1, -1);
+            ui::CreateImageControl(frame, gLayout, 1003, -1, -1);
+            ui::CreateMenuItem(frame, gLayout, 1002, -1, -1);
+        },
+        x, y - height, 0, 0);
     gMenu = window;
     if (!window)
         return;

@@ -80,12 +80,13 @@ int ShowCloseConfirmation(HWND owner) {
     const int height = ui::GetSkinInt(gLayout, 0, u"Height");
     int32_t x = 0, y = 0;
     PlaceAboveTaskbar(width, height, &x, &y);
-    HWND window = ui::CreateFrameWindow(owner, gLayout, &MessageFrameProc,
-                                        [](ui::SkinFrame* frame) {
-                                            gWindow = frame->GetWindowHandle();
-                                            CreateMessageControls(frame);
-                                        },
-                                        x, y, width, height);
+    HWND window = ui::CreateFrameWindow(
+        owner, gLayout, &MessageFrameProc,
+        [](ui::SkinFrame* frame) {
+            gWindow = frame->GetWindowHandle();
+            CreateMessageControls(frame);
+        },
+        x, y, width, height);
     gWindow = window;
     if (!window)
         return gResult;

@@ -33,11 +33,10 @@ void OpenSettingFrame(HWND owner) {
         return;
     platform::POINT p{183, 25};
     platform::ClientToScreen(owner, &p);
-    gSetting = ui::CreateFrameWindow(owner, kSettingLayout, &SettingFrameProc,
-                                     [](ui::SkinFrame* frame) {
-                                         ui::CreateCheckBox(frame, kSettingLayout, 1001);
-                                     },
-                                     p.x, p.y, 0, 0);
+    gSetting = ui::CreateFrameWindow(
+        owner, kSettingLayout, &SettingFrameProc,
+        [](ui::SkinFrame* frame) { ui::CreateCheckBox(frame, kSettingLayout, 1001); }, p.x, p.y, 0,
+        0);
 }
 
 void CloseSettingFrame() {

@@ -31,7 +31,8 @@ platform::NOTIFYICONDATA Record(HWND window, uint32_t flags) {
 void AddTrayIcon(HWND window, uint32_t callbackMessage, uint32_t id) {
     gIconId = id;
     gCallback = callbackMessage;
-    platform::ShellNotifyIcon(platform::NIM_ADD, Record(window, platform::NIF_MESSAGE | platform::NIF_ICON));
+    platform::ShellNotifyIcon(platform::NIM_ADD,
+                              Record(window, platform::NIF_MESSAGE | platform::NIF_ICON));
     // The companion window: its layout is not in the skin, so it has no size and is never seen;
     // the icon's callback acts only while it exists.
     gTrayFrame = ui::CreateFrameWindow(window, kTrayLayout, &platform::DefWindowProc, nullptr, 200,
@@ -53,8 +54,8 @@ void ShowTrayBalloon(HWND window) {
 }
 
 void HideTrayBalloon(HWND window) {
-    platform::NOTIFYICONDATA data = Record(
-        window, platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP | platform::NIF_INFO);
+    platform::NOTIFYICONDATA data = Record(window, platform::NIF_MESSAGE | platform::NIF_ICON |
+                                                       platform::NIF_TIP | platform::NIF_INFO);
     data.timeout = 3;
     platform::ShellNotifyIcon(platform::NIM_MODIFY, data);
 }

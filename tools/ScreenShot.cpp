@@ -31,7 +31,8 @@ unsigned Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / max);
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb) {
+bool WritePng(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& rgb) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
@@ -92,10 +93,18 @@ int main(int argc, char** argv) {
         h = sh;
     }
     // Clipped to the screen.
-    if (x < 0) { w += x; x = 0; }
-    if (y < 0) { h += y; y = 0; }
-    if (x + w > sw) w = sw - x;
-    if (y + h > sh) h = sh - y;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > sw)
+        w = sw - x;
+    if (y + h > sh)
+        h = sh - y;
     if (w <= 0 || h <= 0) {
         std::fprintf(stderr, "vigil-screenshot: the rectangle is off the screen\n");
         XCloseDisplay(display);

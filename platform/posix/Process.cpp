@@ -220,7 +220,8 @@ std::vector<ProcessEntry> ListProcesses() {
         return processes;
     while (dirent* entry = readdir(proc)) {
         std::string pid = entry->d_name;
-        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
+        if (pid.empty() || pid.size() > 9 ||
+            pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::ifstream cmdline("/proc/" + pid + "/cmdline", std::ios::binary);
         std::string argv0;
