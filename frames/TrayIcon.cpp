@@ -63,6 +63,11 @@ void HideTrayBalloon(HWND window) {
 void RemoveTrayIcon(HWND window) {
     HideTrayFrame();
     platform::ShellNotifyIcon(platform::NIM_DELETE, Record(window, 0));
+    // The companion goes with the icon (the main window is destroyed right after).
+    HWND trayFrame = gTrayFrame;
+    gTrayFrame = 0;
+    if (trayFrame && ui::FrameOf(trayFrame))
+        ui::DestroyFrame(trayFrame);
 }
 
 void HideTrayFrame() {
