@@ -22,8 +22,26 @@ namespace {
 HWND gMenu = 0;
 std::u16string gLayout;
 
+// Presses elsewhere reach other windows (or none), so the menu watches the pointer itself.
+constexpr uintptr_t kOutsideTimer = 1;
+constexpr uint32_t kOutsidePollMs = 30;
+
+bool PressedOutside(HWND window) {
+    if (!(platform::GetAsyncKeyState(platform::VK_LBUTTON) & 0x8000) &&
+        !(platform::GetAsyncKeyState(platform::VK_RBUTTON) & 0x8000))
+        return false;
+    platform::POINT p;
+    platform::RECT r;
+    return platform::GetCursorPos(&p) && platform::GetWindowRect(window, &r) &&
+           (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom);
+}
+
 LRESULT MenuFrameProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case platform::WM_TIMER:
+        if (wParam == kOutsideTimer && PressedOutside(window))
+            CloseTrayMenu();
+        return 0;
     case platform::WM_KILLFOCUS:
         CloseTrayMenu();
         return 0;
@@ -67,6 +85,7 @@ void ShowTrayMenu(HWND owner, int32_t x, int32_t y) {
     gMenu = window;
     if (!window)
         return;
+    platform::SetTimer(window, kOutsideTimer, kOutsidePollMs);
     platform::SetForegroundWindow(window);
     platform::SetFocus(window);
     platform::SetWindowPos(window, platform::HWND_TOPMOST, 0, 0, 0, 0,

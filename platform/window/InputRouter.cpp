@@ -145,8 +145,11 @@ void RouteButton(MouseButton button, bool down, POINT screen, HWND target) {
         return; // a window move takes the button until it ends
     }
     HWND w = Target(screen, target);
-    if (!w)
+    if (!w) {
+        if (down)
+            ActivateByClick(0); // as a press on the desktop deactivates the active window
         return;
+    }
     int hit = HitTest(w, screen);
     WindowRecord* record = FindRecord(w);
     if (!record || hit == HTTRANSPARENT)

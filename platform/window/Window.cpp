@@ -240,6 +240,10 @@ void DisplayDeiconified(HWND window) {
 }
 
 void ActivateByClick(HWND window) {
+    if (window == 0) { // a press on the desktop: no window stays active
+        Activate(S(), 0, WA_INACTIVE);
+        return;
+    }
     WindowRecord* w = FindRecord(window);
     if (w && !(w->exStyle & WS_EX_NOACTIVATE)) {
         Activate(S(), window, WA_CLICKACTIVE);

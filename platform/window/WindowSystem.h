@@ -34,7 +34,8 @@ void DisplayFocusLost(HWND window);
 void DisplayClose(HWND window);
 // The user brought an iconified window back.
 void DisplayDeiconified(HWND window);
-// Activates a window as a click does (WA_CLICKACTIVE).
+// Activates a window as a click does (WA_CLICKACTIVE); 0, a press on no window, leaves none
+// active.
 void ActivateByClick(HWND window);
 
 // Tray state shared by the backends (Tray.cpp).
