@@ -394,6 +394,28 @@ TEST(Frame, FadeRebuildsTheBufferInTenStepsAndRestoresIt) {
     ui::DestroyFrame(window);
 }
 
+TEST(Frame, PlainFrameSlidesItsRegionAndComesBackToItsPlace) {
+    uitest::TestSkin skin;
+    HWND window = MakeFrame(skin, "", "", nullptr);
+    ui::SkinFrame* frame = ui::FrameOf(window);
+    EXPECT_EQ(frame->ShowAnimated(false, 3, 20), 1);
+    ASSERT_TRUE(frame->animationRunning());
+    // Half way the window shows its top part, moved down by the hidden rest.
+    ASSERT_TRUE(PumpUntil([&] {
+        auto region = platform::GetWindowRegion(window);
+        return region && region->size() == 1 && (*region)[0].bottom == (kH / 10) * 5;
+    }));
+    platform::RECT r;
+    platform::GetWindowRect(window, &r);
+    EXPECT_EQ(r.top, kTop + kH - (kH / 10) * 5);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->animationRunning(); }));
+    EXPECT_FALSE(platform::IsWindowVisible(window));
+    platform::GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, kLeft);
+    EXPECT_EQ(r.top, kTop);
+    ui::DestroyFrame(window);
+}
+
 TEST(Frame, TimersNobodyRegisteredReachTheFrameProcedure) {
     uitest::TestSkin skin;
     HWND window = MakeFrame(skin, "", "", nullptr);
@@ -476,6 +498,34 @@ TEST(Frame, AFrameDestroyedInsideItsOwnProcedureIsNotTouchedAfterwards) {
     EXPECT_FALSE(platform::IsWindow(window));
     Click(4, 4); // input for a window that is gone reaches nobody
     EXPECT_EQ(commands, 1);
+}
+
+TEST(Frame, ResizingKeepsAnchoredControlsAtTheirGaps) {
+    uitest::TestSkin skin;
+    skin.AddImage("a.png", Solid(6, 6, 0xFF00FF00u));
+    const std::string f = skin.folder() + "/";
+    const struct {
+        int id, style;
+        int left, top; // after the frame grows by 20 x 20
+    } cases[] = {{91, 0, 30, 20}, {92, 1, 50, 20}, {93, 2, 30, 40}, {94, 3, 50, 40}};
+    std::string sections;
+    for (const auto& c : cases)
+        sections += Picture(c.id, 30, 20, f + "a.png", "layout_style=" + std::to_string(c.style));
+    HWND window = MakeFrame(skin, "", sections, [&](ui::SkinFrame* frame) {
+        for (const auto& c : cases)
+            ui::CreateImageButton(frame, skin.Path("frame.dat"), c.id);
+    });
+    ui::SkinFrame* frame = ui::FrameOf(window);
+    frame->Resize(kW + 20, kH + 20, true);
+    platform::DispatchPending();
+    EXPECT_EQ(frame->width(), kW + 20);
+    for (const auto& c : cases) {
+        const ui::SkinControl* child = frame->FindChild(c.id);
+        EXPECT_EQ(child->rect().left, c.left) << c.id;
+        EXPECT_EQ(child->rect().top, c.top) << c.id;
+    }
+    EXPECT_EQ(uitest::BackPixel(window, 52, 42), 0xFF00FF00u);
+    ui::DestroyFrame(window);
 }
 
 TEST(Frame, WithoutAProcedureNoWindowIsMade) {
