@@ -266,6 +266,58 @@ TEST(Frame, PressingALabelOrPictureDragsTheWindowAButtonDoesNot) {
     ui::DestroyFrame(window);
 }
 
+TEST(Frame, FocusKeysWheelAndPressesOutsideEveryControl) {
+    uitest::TestSkin skin;
+    skin.AddImage("btn.png", Solid(8, 8, 0xFFFFFFFFu));
+    HWND window = MakeFrame(
+        skin, "", Picture(55, 2, 2, skin.folder() + "/btn.png"),
+        [&](ui::SkinFrame* frame) { ui::CreateImageButton(frame, skin.Path("frame.dat"), 55); });
+    ui::SkinFrame* frame = ui::FrameOf(window);
+    auto seen = [&](std::uint32_t m) { return skin.Seen(m).size(); };
+    // Keys without a focused control go to the procedure.
+    platform::SendMessage(window, platform::WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(seen(platform::WM_KEYDOWN), 1u);
+    Click(4, 4);
+    ASSERT_EQ(frame->focusedControl(), frame->FindChild(55));
+    EXPECT_TRUE(frame->FindChild(55)->IsFocused());
+    struct Case {
+        std::uint32_t message;
+        platform::WPARAM key;
+        bool passedOn;
+    };
+    const Case keys[] = {{platform::WM_KEYDOWN, 'A', false},
+                         {platform::WM_KEYDOWN, platform::VK_TAB, true},
+                         {platform::WM_KEYUP, 'A', false},
+                         {platform::WM_CHAR, 'a', false}};
+    for (const auto& c : keys) {
+        const std::size_t before = seen(c.message);
+        platform::SendMessage(window, c.message, c.key, 0);
+        EXPECT_EQ(seen(c.message) - before, c.passedOn ? 1u : 0u) << c.message << " " << c.key;
+    }
+    EXPECT_EQ(frame->focusedControl(), frame->FindChild(55)); // Tab leaves the focus where it is
+
+    // The wheel goes to the control under the cursor, else to the procedure.
+    platform::SendMessage(window, platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, 120),
+                          platform::MAKELPARAM(kLeft + 4, kTop + 4));
+    EXPECT_EQ(seen(platform::WM_MOUSEWHEEL), 0u);
+    platform::SendMessage(window, platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, 120),
+                          platform::MAKELPARAM(kLeft + 30, kTop + 25));
+    EXPECT_EQ(seen(platform::WM_MOUSEWHEEL), 1u);
+
+    // A press that no control takes unfocuses and activates the frame with wParam 10.
+    skin.messages().clear();
+    platform::SendMessage(window, platform::WM_LBUTTONDOWN, 0, platform::MAKELPARAM(30, 25));
+    platform::DispatchPending();
+    EXPECT_EQ(frame->focusedControl(), nullptr);
+    EXPECT_FALSE(frame->FindChild(55)->IsFocused());
+    EXPECT_EQ(seen(platform::WM_LBUTTONDOWN), 1u);
+    bool activated = false;
+    for (const auto& m : skin.Seen(platform::WM_ACTIVATE))
+        activated = activated || m.wParam == ui::kActivateOnPress;
+    EXPECT_TRUE(activated);
+    ui::DestroyFrame(window);
+}
+
 TEST(Frame, HidingAControlRestoresTheBackgroundAndRedrawsOverlappingSiblings) {
     uitest::TestSkin skin;
     const ui::Image red = Solid(10, 10, 0xFFFF0000u);
