@@ -580,6 +580,35 @@ TEST(Frame, ResizingKeepsAnchoredControlsAtTheirGaps) {
     ui::DestroyFrame(window);
 }
 
+TEST(Frame, PerPixelAlphaFrameShowsItsOwnAlphaAndCentredFrameSitsMidScreen) {
+    uitest::TestSkin skin;
+    ui::Image back = Background();
+    for (int x = 0; x < kW; ++x)
+        back.pixels[x] = 0x40000000u; // a faint shadow along the top edge
+    skin.AddImage("back.png", back);
+    skin.AddLayout("frame.dat", Layout(skin, "Shadow=1\r\nCenter=1", ""));
+    skin.Install();
+    HWND window =
+        ui::CreateFrameWindow(0, skin.Path("frame.dat"), skin.Recorder(), nullptr, -1, -1, 0, 0);
+    ASSERT_NE(window, 0u);
+    platform::DispatchPending();
+    EXPECT_TRUE(ui::FrameOf(window)->perPixelAlpha());
+    testsupport::TempDir dir;
+    const std::string png = dir.path() + "/frame.png";
+    ASSERT_TRUE(platform::SaveWindowPng(window, png));
+    std::ifstream in(png, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ui::Image shown = ui::DecodePng(bytes);
+    ASSERT_EQ(shown.width, kW);
+    EXPECT_EQ(shown.pixels[3], 0x40000000u);
+    EXPECT_EQ(shown.pixels[kW * 5 + 3], 0xFF336699u);
+    platform::RECT r;
+    platform::GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, (platform::GetSystemMetrics(platform::SM_CXSCREEN) - kW) / 2);
+    EXPECT_EQ(r.top, (platform::GetSystemMetrics(platform::SM_CYSCREEN) - kH) / 2);
+    ui::DestroyFrame(window);
+}
+
 TEST(Frame, WithoutAProcedureNoWindowIsMade) {
     uitest::TestSkin skin;
     skin.AddImage("back.png", Background());
