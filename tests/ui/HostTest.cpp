@@ -419,15 +419,21 @@ TEST(Frame, ShowAnimatedWithTheCurrentStateDoesNothing) {
     ui::DestroyFrame(window);
 }
 
-// Runs the message loop until `done` holds (timers fire as their time comes).
-template <class Done> bool PumpUntil(Done done) {
+// Runs the message loop until `done` holds (timers fire as their time comes); gives up when the
+// window's 5-second watchdog timer comes first.
+template <class Done> bool PumpUntil(HWND window, Done done) {
+    constexpr platform::WPARAM kWatchdog = 0xD0D3;
+    platform::SetTimer(window, kWatchdog, 5000);
     platform::MSG msg;
-    for (int i = 0; i < 100000 && !done(); ++i) {
+    while (!done()) {
         if (!platform::GetMessage(&msg))
-            return false;
+            break;
+        if (msg.message == platform::WM_TIMER && msg.wParam == kWatchdog)
+            break;
         platform::TranslateMessage(&msg);
         platform::DispatchMessage(&msg);
     }
+    platform::KillTimer(window, kWatchdog);
     return done();
 }
 
@@ -440,7 +446,7 @@ TEST(Frame, FadeRebuildsTheBufferInTenStepsAndRestoresIt) {
     EXPECT_EQ(frame->ShowAnimated(false, 1, 20), 1);
     EXPECT_TRUE(frame->animationRunning());
     EXPECT_EQ(frame->ShowAnimated(true, 1, 20), 0); // refused while a buffer animation runs
-    ASSERT_TRUE(PumpUntil([&] { return !frame->animationRunning(); }));
+    ASSERT_TRUE(PumpUntil(window, [&] { return !frame->animationRunning(); }));
     EXPECT_FALSE(platform::IsWindowVisible(window));
     EXPECT_EQ(uitest::BackPixel(window, 1, 1), before);
     ui::DestroyFrame(window);
@@ -453,14 +459,14 @@ TEST(Frame, PlainFrameSlidesItsRegionAndComesBackToItsPlace) {
     EXPECT_EQ(frame->ShowAnimated(false, 3, 20), 1);
     ASSERT_TRUE(frame->animationRunning());
     // Half way the window shows its top part, moved down by the hidden rest.
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(PumpUntil(window, [&] {
         auto region = platform::GetWindowRegion(window);
         return region && region->size() == 1 && (*region)[0].bottom == (kH / 10) * 5;
     }));
     platform::RECT r;
     platform::GetWindowRect(window, &r);
     EXPECT_EQ(r.top, kTop + kH - (kH / 10) * 5);
-    ASSERT_TRUE(PumpUntil([&] { return !frame->animationRunning(); }));
+    ASSERT_TRUE(PumpUntil(window, [&] { return !frame->animationRunning(); }));
     EXPECT_FALSE(platform::IsWindowVisible(window));
     platform::GetWindowRect(window, &r);
     EXPECT_EQ(r.left, kLeft);
@@ -472,7 +478,7 @@ TEST(Frame, TimersNobodyRegisteredReachTheFrameProcedure) {
     uitest::TestSkin skin;
     HWND window = MakeFrame(skin, "", "", nullptr);
     platform::SetTimer(window, 77, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !skin.Seen(platform::WM_TIMER).empty(); }));
+    ASSERT_TRUE(PumpUntil(window, [&] { return !skin.Seen(platform::WM_TIMER).empty(); }));
     EXPECT_EQ(skin.Seen(platform::WM_TIMER)[0].wParam, 77u);
     platform::KillTimer(window, 77);
     // A registered timer goes to its control, not to the procedure.
