@@ -337,12 +337,12 @@ TEST_F(HeadlessWindowTest, TimersFireEarliestFirstAndCoalesce) {
     EXPECT_EQ(fired, (std::vector<uintptr_t>{1, 2, 3}));
 
     // A timer whose periods pass while the thread is busy fires once, not once per period.
-    ASSERT_TRUE(SetTimer(w, 7, 10));
-    Sleep(60); // the user-interface thread busy for six periods
-    int count = 0;
-    while (PeekMessage(&msg))
-        count += msg.message == WM_TIMER ? 1 : 0;
-    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(SetTimer(w, 7, 50));
+    Sleep(300); // the user-interface thread busy for six periods
+    ASSERT_TRUE(PeekMessage(&msg));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_FALSE(PeekMessage(&msg)) << "the missed periods do not queue up";
+    KillTimer(w, 7);
     // Periods below the minimum are raised to it.
     ASSERT_TRUE(SetTimer(w, 8, 1));
     uint64_t start = GetTickCount64();

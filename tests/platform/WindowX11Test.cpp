@@ -127,6 +127,7 @@ protected:
         return a;
     }
     std::vector<XRectangle> Shape(Window x) {
+        SyncDisplay();
         int count = 0, ordering = 0;
         XRectangle* rects = XShapeGetRectangles(probe, x, ShapeBounding, &count, &ordering);
         std::vector<XRectangle> out(rects, rects + count);
