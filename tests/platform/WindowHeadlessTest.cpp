@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <png.h>
+#include <thread>
 #include <vector>
 
 #include "platform/Automation.h"
@@ -235,6 +236,21 @@ TEST_F(HeadlessWindowTest, InjectedInputArrivesAsClientAndNonClientMessages) {
             EXPECT_EQ(input[1].wParam, static_cast<WPARAM>('a'));
         }
     }
+}
+
+TEST_F(HeadlessWindowTest, InputInjectedFromAnotherThreadWakesTheLoop) {
+    HWND w = Make({0, 0, 100, 100});
+    ShowWindow(w, SW_SHOW);
+    DispatchPending();
+    std::thread user([] { InjectClick(POINT{30, 40}); });
+    MSG msg;
+    bool released = false;
+    while (!released && GetMessage(&msg)) {
+        DispatchMessage(&msg);
+        released = msg.message == WM_LBUTTONUP;
+    }
+    user.join();
+    EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
 }
 
 TEST_F(HeadlessWindowTest, PressOnCaptionMovesTheWindowUntilRelease) {
