@@ -249,6 +249,43 @@ TEST_F(X11WindowTest, ClicksArriveAtTheirClientPoint) {
     EXPECT_EQ(GetFocus(), w) << "the click activated the window";
 }
 
+TEST_F(X11WindowTest, PointerWheelKeysAndLeavingArriveAsMessages) {
+    HWND w = Make({100, 100, 300, 250}, 0);
+    ShowWindow(w, SW_SHOW);
+    SyncDisplay();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint32_t message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } steps[] = {
+        {"move",
+         [] {
+             InjectPointerMove({150, 170});
+         },
+         WM_MOUSEMOVE, 0, MAKELPARAM(50, 70)},
+        {"wheel", [] { InjectWheel(1); }, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+         MAKELPARAM(150, 170)},
+        {"key", [] { InjectKey('Q', true); }, WM_KEYDOWN, 'Q', 1},
+        {"its character", [] {}, WM_CHAR, 'q', 1},
+        {"key up", [] { InjectKey('Q', false); }, WM_KEYUP, 'Q', static_cast<LPARAM>(0xC0000001u)},
+        {"leave",
+         [w] {
+             TrackMouseEvent(TRACKMOUSEEVENT{TME_LEAVE, w});
+             InjectPointerMove({600, 600});
+         },
+         WM_MOUSELEAVE, 0, 0},
+    };
+    for (auto& step : steps) {
+        step.act();
+        ASSERT_TRUE(RunUntil(w, [&] { return Saw(step.message); })) << step.what;
+        const Seen* got = First(step.message);
+        EXPECT_EQ(got->wParam, step.wParam) << step.what;
+        EXPECT_EQ(got->lParam, step.lParam) << step.what;
+    }
+}
+
 TEST_F(X11WindowTest, PressOnCaptionMovesTheWindow) {
     captionHeight = 30;
     HWND w = Make({100, 100, 300, 200}, 0);
