@@ -416,6 +416,132 @@ TEST_F(X11WindowTest, IconDocksWhenATrayManagerRuns) {
     ASSERT_TRUE(ShellNotifyIcon(NIM_DELETE, icon));
 }
 
+// Just enough of a window manager on the probe connection: it maps and configures what it is
+// asked to, says it supports pointer moves, and records the client messages sent to the root.
+class FakeWindowManager {
+public:
+    explicit FakeWindowManager(::Display* d) : d_(d) {
+        Window root = DefaultRootWindow(d_);
+        XSelectInput(d_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        check_ = XCreateSimpleWindow(d_, root, 0, 0, 1, 1, 0, 0, 0);
+        Atom checkAtom = XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (Window on : {root, check_})
+            XChangeProperty(d_, on, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&check_), 1);
+        Atom supported[] = {XInternAtom(d_, "_NET_WM_MOVERESIZE", False)};
+        XChangeProperty(d_, root, XInternAtom(d_, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(supported), 1);
+        XSync(d_, False);
+    }
+    // Handles what has arrived so far.
+    void Serve() {
+        XSync(d_, False);
+        while (XPending(d_)) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            if (e.type == MapRequest) {
+                XMapWindow(d_, e.xmaprequest.window);
+            } else if (e.type == ConfigureRequest) {
+                XWindowChanges c{};
+                c.x = e.xconfigurerequest.x;
+                c.y = e.xconfigurerequest.y;
+                c.width = e.xconfigurerequest.width;
+                c.height = e.xconfigurerequest.height;
+                c.stack_mode = e.xconfigurerequest.detail;
+                XConfigureWindow(d_, e.xconfigurerequest.window,
+                                 e.xconfigurerequest.value_mask & ~CWSibling, &c);
+            } else if (e.type == ClientMessage) {
+                messages.push_back(e.xclient);
+            }
+        }
+        XSync(d_, False);
+    }
+    // Moves a window as a user dragging it would, telling it where it went.
+    void Move(Window w, int x, int y) {
+        XMoveWindow(d_, w, x, y);
+        XEvent e{};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = w;
+        e.xconfigure.window = w;
+        e.xconfigure.x = x;
+        e.xconfigure.y = y;
+        XWindowAttributes a{};
+        XGetWindowAttributes(d_, w, &a);
+        e.xconfigure.width = a.width;
+        e.xconfigure.height = a.height;
+        XSendEvent(d_, w, False, StructureNotifyMask, &e);
+        XSync(d_, False);
+    }
+    const XClientMessageEvent* Find(const char* type) {
+        Atom atom = XInternAtom(d_, type, False);
+        for (const auto& m : messages)
+            if (m.message_type == atom)
+                return &m;
+        return nullptr;
+    }
+    std::vector<XClientMessageEvent> messages;
+
+private:
+    ::Display* d_;
+    Window check_ = 0;
+};
+
+TEST_F(X11WindowTest, WithAWindowManagerMovesAndTrayFallbackGoThroughIt) {
+    FakeWindowManager wm(probe);
+    captionHeight = 30;
+    HWND w = Make({100, 100, 300, 200}, WS_EX_TOOLWINDOW);
+    ShowWindow(w, SW_SHOW);
+    SyncDisplay();
+    wm.Serve();
+    Window x = FindX("VIGIL_TEST");
+    ASSERT_EQ(Attributes(x).map_state, IsViewable);
+
+    // A press on the caption hands the move to the window manager.
+    InjectPointerMove({150, 110});
+    InjectButton(MouseButton::Left, true);
+    ASSERT_TRUE(RunUntil(w, [&] { return Saw(WM_NCLBUTTONDOWN); }));
+    SyncDisplay();
+    wm.Serve();
+    const XClientMessageEvent* move = wm.Find("_NET_WM_MOVERESIZE");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->window, x);
+    EXPECT_EQ(move->data.l[0], 150);
+    EXPECT_EQ(move->data.l[1], 110);
+    EXPECT_EQ(move->data.l[2], 8) << "a move, not a resize";
+    wm.Move(x, 220, 230);
+    RECT r{};
+    ASSERT_TRUE(RunUntil(w, [&] { return GetWindowRect(w, &r) && r.left == 220; }));
+    EXPECT_EQ(r, (RECT{220, 230, 420, 330}));
+    InjectButton(MouseButton::Left, false);
+
+    // Minimise to a tray that does not exist: iconified through the window manager, and the
+    // window manager's restore counts as a click on the icon.
+    NOTIFYICONDATA icon;
+    icon.window = w;
+    icon.id = 1024;
+    icon.flags = NIF_MESSAGE | NIF_ICON;
+    icon.callbackMessage = 2048;
+    ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, icon));
+    MoveWindow(w, -10000, -10000, 200, 100, false);
+    EXPECT_TRUE(IsIconic(w));
+    SyncDisplay();
+    wm.Serve();
+    const XClientMessageEvent* change = wm.Find("WM_CHANGE_STATE");
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->data.l[0], IconicState);
+    XUnmapWindow(probe, x); // iconified
+    XSync(probe, False);
+    XMapWindow(probe, x); // given back by the user
+    XSync(probe, False);
+    ASSERT_TRUE(RunUntil(w, [&] {
+        for (const auto& s : seen)
+            if (s.message == 2048 && s.wParam == 1024 && s.lParam == WM_LBUTTONDOWN)
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(IsIconic(w));
+}
+
 // A private session bus with a notification server that records what it is asked.
 class NotificationServer {
 public:
