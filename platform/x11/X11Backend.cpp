@@ -539,8 +539,13 @@ void X11Backend::ApplyShape(WindowRecord& w, NativeWindow& n) {
     }
     std::vector<XRectangle> rects;
     if (alphaShape) {
+        // Runs of non-transparent pixels, row by row; a row with the same runs as the one above
+        // makes that band taller, so a plain rectangle stays one rectangle.
+        std::vector<std::pair<int32_t, int32_t>> runs, previous;
+        size_t bandStart = 0;
         for (int32_t y = 0; y < n.height; ++y) {
             const uint8_t* row = n.opaque.data() + static_cast<size_t>(y) * n.width;
+            runs.clear();
             for (int32_t x = 0; x < n.width;) {
                 if (!row[x]) {
                     ++x;
@@ -549,9 +554,18 @@ void X11Backend::ApplyShape(WindowRecord& w, NativeWindow& n) {
                 int32_t start = x;
                 while (x < n.width && row[x])
                     ++x;
-                rects.push_back(XRectangle{static_cast<short>(start), static_cast<short>(y),
-                                           static_cast<unsigned short>(x - start), 1});
+                runs.emplace_back(start, x);
             }
+            if (y > 0 && runs == previous) {
+                for (size_t i = bandStart; i < rects.size(); ++i)
+                    ++rects[i].height;
+                continue;
+            }
+            bandStart = rects.size();
+            for (const auto& [start, end] : runs)
+                rects.push_back(XRectangle{static_cast<short>(start), static_cast<short>(y),
+                                           static_cast<unsigned short>(end - start), 1});
+            previous.swap(runs);
         }
     } else {
         rects.push_back(XRectangle{0, 0, static_cast<unsigned short>(n.width),
