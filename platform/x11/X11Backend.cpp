@@ -240,14 +240,15 @@ void X11Backend::WriteWmStateProperty(WindowRecord& w) {
         states.push_back(atoms_.netWmStateSkipTaskbar);
         states.push_back(atoms_.netWmStateSkipPager);
     }
-    XChangeProperty(display_, n->xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states.data()),
-                    static_cast<int>(states.size()));
     if (n->mapped) {
         // A mapped window's state belongs to the window manager: ask it.
         SendWmState(n->xid, w.Topmost(), atoms_.netWmStateAbove);
         SendWmState(n->xid, tool && !n->iconified, atoms_.netWmStateSkipTaskbar,
                     atoms_.netWmStateSkipPager);
+    } else {
+        XChangeProperty(display_, n->xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
     }
 }
 
