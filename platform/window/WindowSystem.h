@@ -15,6 +15,8 @@ Backend* OpenBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 // Destroys every window and closes the backend.
 void ShutdownBackend();
+// The kind of the open display; safe on any thread.
+DisplayKind OpenKind();
 
 WindowRecord* FindRecord(HWND window);
 // This process's windows, top of the stacking order first.

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <algorithm>
@@ -122,6 +123,16 @@ X11Backend::X11Backend(Display* display, const DisplayOptions& options)
     if (shm_)
         shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
     xtest_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
+    // Whether a compositing manager runs decides the shape of layered windows: follow its
+    // selection, so a compositor that starts or ends later reshapes them.
+    if (XFixesQueryExtension(display_, &event, &error)) {
+        fixesEvent_ = event + XFixesSelectionNotify;
+        XFixesSelectSelectionInput(display_, root_, atoms_.compositorSelection,
+                                   XFixesSetSelectionOwnerNotifyMask |
+                                       XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    }
+    compositing_ = XGetSelectionOwner(display_, atoms_.compositorSelection) != None;
     // Tray managers announce themselves on the root window; panels change the work area there.
     XSelectInput(display_, root_, StructureNotifyMask | PropertyChangeMask);
     AddEventSource(this);
@@ -229,14 +240,15 @@ void X11Backend::WriteWmStateProperty(WindowRecord& w) {
         states.push_back(atoms_.netWmStateSkipTaskbar);
         states.push_back(atoms_.netWmStateSkipPager);
     }
-    XChangeProperty(display_, n->xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states.data()),
-                    static_cast<int>(states.size()));
     if (n->mapped) {
         // A mapped window's state belongs to the window manager: ask it.
         SendWmState(n->xid, w.Topmost(), atoms_.netWmStateAbove);
         SendWmState(n->xid, tool && !n->iconified, atoms_.netWmStateSkipTaskbar,
                     atoms_.netWmStateSkipPager);
+    } else {
+        XChangeProperty(display_, n->xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
     }
 }
 
@@ -511,7 +523,9 @@ void X11Backend::SyncTitle(WindowRecord& w) {
 }
 
 bool X11Backend::IsCompositing() {
-    return XGetSelectionOwner(display_, atoms_.compositorSelection) != None;
+    if (fixesEvent_ < 0)
+        compositing_ = XGetSelectionOwner(display_, atoms_.compositorSelection) != None;
+    return compositing_;
 }
 
 // The shape: the window region, and for a layered window without a compositing manager only the
@@ -526,8 +540,13 @@ void X11Backend::ApplyShape(WindowRecord& w, NativeWindow& n) {
     }
     std::vector<XRectangle> rects;
     if (alphaShape) {
+        // Runs of non-transparent pixels, row by row; a row with the same runs as the one above
+        // makes that band taller, so a plain rectangle stays one rectangle.
+        std::vector<std::pair<int32_t, int32_t>> runs, previous;
+        size_t bandStart = 0;
         for (int32_t y = 0; y < n.height; ++y) {
             const uint8_t* row = n.opaque.data() + static_cast<size_t>(y) * n.width;
+            runs.clear();
             for (int32_t x = 0; x < n.width;) {
                 if (!row[x]) {
                     ++x;
@@ -536,9 +555,18 @@ void X11Backend::ApplyShape(WindowRecord& w, NativeWindow& n) {
                 int32_t start = x;
                 while (x < n.width && row[x])
                     ++x;
-                rects.push_back(XRectangle{static_cast<short>(start), static_cast<short>(y),
-                                           static_cast<unsigned short>(x - start), 1});
+                runs.emplace_back(start, x);
             }
+            if (y > 0 && runs == previous) {
+                for (size_t i = bandStart; i < rects.size(); ++i)
+                    ++rects[i].height;
+                continue;
+            }
+            bandStart = rects.size();
+            for (const auto& [start, end] : runs)
+                rects.push_back(XRectangle{static_cast<short>(start), static_cast<short>(y),
+                                           static_cast<unsigned short>(end - start), 1});
+            previous.swap(runs);
         }
     } else {
         rects.push_back(XRectangle{0, 0, static_cast<unsigned short>(n.width),
@@ -806,6 +834,17 @@ void X11Backend::Pump() {
 void X11Backend::Handle(XEvent& e) {
     if (HandleTrayEvent(e))
         return;
+    if (e.type == fixesEvent_) {
+        auto& change = reinterpret_cast<XFixesSelectionNotifyEvent&>(e);
+        if (change.selection == atoms_.compositorSelection) {
+            compositing_ = change.subtype == XFixesSetSelectionOwnerNotify && change.owner != None;
+            for (auto& [h, n] : natives_)
+                if (WindowRecord* w = FindRecord(h); w && w->Layered())
+                    ApplyShape(*w, n);
+            XFlush(display_);
+        }
+        return;
+    }
     if (e.type == shmCompletion_) {
         if (NativeWindow* n = NativeOf(reinterpret_cast<XShmCompletionEvent&>(e).drawable))
             n->shmBusy = false;

@@ -118,6 +118,8 @@ private:
     bool shm_ = false;
     bool xtest_ = false;
     int shmCompletion_ = -1;
+    int fixesEvent_ = -1;      // selection-owner events, when the server has XFixes
+    bool compositing_ = false; // kept up to date through them
     std::map<HWND, NativeWindow> natives_;
     std::map<Window, HWND> byXid_;
     std::vector<unsigned long> icon_; // _NET_WM_ICON contents
