@@ -436,8 +436,21 @@ TEST_F(HeadlessWindowTest, PresentedImageSavesAsPngWithItsRegion) {
     png_image whole{};
     whole.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&whole, screen.c_str()));
+    whole.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> composed(whole.width * whole.height);
+    ASSERT_TRUE(png_image_finish_read(&whole, nullptr, composed.data(), 0, nullptr));
     EXPECT_EQ(whole.width, 1920u);
-    png_image_free(&whole);
+    EXPECT_EQ(composed[0], 0xFF00FF00u);
+    uint32_t half = composed[1920]; // half-transparent red over the desktop
+    EXPECT_EQ(half >> 24, 0xFFu);
+    EXPECT_GT((half >> 16) & 0xFF, 0x80u);
+    EXPECT_LT((half >> 16) & 0xFF, 0xFFu);
+    EXPECT_NE(composed[3], 0xFF00FF00u) << "outside the region the desktop shows";
+
+    // A window without size takes an empty buffer and shows nothing.
+    HWND empty = Make({0, 0, 0, 0});
+    EXPECT_TRUE(PresentWindow(empty, PixelView{}, nullptr));
+    EXPECT_FALSE(SaveWindowPng(empty, dir / "empty.png"));
 }
 
 TEST_F(HeadlessWindowTest, MinimiseToTrayWithoutTrayIconifiesAndComesBack) {
