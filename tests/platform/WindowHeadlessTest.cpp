@@ -253,6 +253,30 @@ TEST_F(HeadlessWindowTest, InputInjectedFromAnotherThreadWakesTheLoop) {
     EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
 }
 
+TEST_F(HeadlessWindowTest, FocusFollowsClicksAndLeavesForTheDesktop) {
+    HWND menu = Make({0, 0, 100, 100});
+    HWND other = Make({200, 0, 300, 100});
+    ShowWindow(other, SW_SHOW);
+    ShowWindow(menu, SW_SHOW);
+    EXPECT_EQ(GetFocus(), menu);
+    seen.clear();
+    InjectClick(POINT{250, 50}); // on the other window
+    DispatchPending();
+    EXPECT_EQ(GetFocus(), other);
+    EXPECT_EQ(GetForegroundWindow(), other);
+    ASSERT_FALSE(Messages(WM_KILLFOCUS, WM_KILLFOCUS).empty());
+    EXPECT_EQ(Messages(WM_KILLFOCUS, WM_KILLFOCUS)[0].window, menu);
+    seen.clear();
+    InjectClick(POINT{800, 800}); // on the desktop
+    DispatchPending();
+    EXPECT_EQ(GetFocus(), 0u);
+    EXPECT_EQ(GetForegroundWindow(), 0u);
+    ASSERT_FALSE(Messages(WM_KILLFOCUS, WM_KILLFOCUS).empty());
+    EXPECT_EQ(Messages(WM_KILLFOCUS, WM_KILLFOCUS)[0].window, other);
+    ASSERT_FALSE(Messages(WM_ACTIVATE, WM_ACTIVATE).empty());
+    EXPECT_EQ(Messages(WM_ACTIVATE, WM_ACTIVATE)[0].wParam, WA_INACTIVE);
+}
+
 TEST_F(HeadlessWindowTest, PressOnCaptionMovesTheWindowUntilRelease) {
     HWND w = Make({100, 100, 300, 250});
     ShowWindow(w, SW_SHOW);
