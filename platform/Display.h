@@ -31,8 +31,11 @@ struct DisplayOptions {
 // Opening again closes the display in use first (and every window with it). Returns NoDisplay only
 // when an X display was asked for explicitly and did not open.
 DisplayKind OpenDisplay(const DisplayOptions& options = {});
-// Destroys every window and closes the connection.
+// Destroys every window and closes the connection. A test that resets the message queue
+// (ResetMessageQueue drops the display's event sources and windows with it) closes the display
+// first and opens it after.
 void CloseDisplay();
+// Safe on any thread.
 DisplayKind CurrentDisplay();
 // Whether a compositing manager blends translucent windows (headless: always).
 bool IsCompositing();

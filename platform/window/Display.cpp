@@ -31,8 +31,7 @@ void CloseDisplay() {
 }
 
 DisplayKind CurrentDisplay() {
-    auto* b = window::OpenBackend();
-    return b ? b->Kind() : DisplayKind::NoDisplay;
+    return window::OpenKind();
 }
 
 bool IsCompositing() {

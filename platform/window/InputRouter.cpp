@@ -146,8 +146,10 @@ void RouteButton(MouseButton button, bool down, POINT screen, HWND target) {
     }
     HWND w = Target(screen, target);
     if (!w) {
+        // A press on no window of ours goes to the desktop or another program: ours lose the
+        // activation and the keyboard focus.
         if (down)
-            ActivateByClick(0); // as a press on the desktop deactivates the active window
+            DisplayFocusLost(GetActiveWindow());
         return;
     }
     int hit = HitTest(w, screen);

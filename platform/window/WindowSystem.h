@@ -15,6 +15,8 @@ Backend* OpenBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 // Destroys every window and closes the backend.
 void ShutdownBackend();
+// The kind of the open display; safe on any thread.
+DisplayKind OpenKind();
 
 WindowRecord* FindRecord(HWND window);
 // This process's windows, top of the stacking order first.
@@ -34,8 +36,7 @@ void DisplayFocusLost(HWND window);
 void DisplayClose(HWND window);
 // The user brought an iconified window back.
 void DisplayDeiconified(HWND window);
-// Activates a window as a click does (WA_CLICKACTIVE); 0, a press on no window, leaves none
-// active.
+// Activates a window as a click does (WA_CLICKACTIVE).
 void ActivateByClick(HWND window);
 
 // Tray state shared by the backends (Tray.cpp).

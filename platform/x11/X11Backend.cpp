@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/Text.h"
 #include "platform/window/InputRouter.h"
@@ -240,14 +242,15 @@ void X11Backend::WriteWmStateProperty(WindowRecord& w) {
         states.push_back(atoms_.netWmStateSkipTaskbar);
         states.push_back(atoms_.netWmStateSkipPager);
     }
-    XChangeProperty(display_, n->xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states.data()),
-                    static_cast<int>(states.size()));
     if (n->mapped) {
         // A mapped window's state belongs to the window manager: ask it.
         SendWmState(n->xid, w.Topmost(), atoms_.netWmStateAbove);
         SendWmState(n->xid, tool && !n->iconified, atoms_.netWmStateSkipTaskbar,
                     atoms_.netWmStateSkipPager);
+    } else {
+        XChangeProperty(display_, n->xid, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
     }
 }
 
@@ -398,16 +401,22 @@ void X11Backend::WaitForShm(NativeWindow& n) {
         Window xid;
         int type;
     } match{n.xid, shmCompletion_};
+    auto matches = [](Display*, XEvent* ev, XPointer arg) -> Bool {
+        auto* m = reinterpret_cast<Match*>(arg);
+        return ev->type == m->type &&
+               reinterpret_cast<XShmCompletionEvent*>(ev)->drawable == m->xid;
+    };
+    // Takes only the completion of this window; every other event stays queued for Pump. A put
+    // the server refused sends none: after a second the segment is taken as free again.
     XEvent e;
-    // Takes only the completion of this window; every other event stays queued for Pump.
-    XIfEvent(
-        display_, &e,
-        [](Display*, XEvent* ev, XPointer arg) -> Bool {
-            auto* m = reinterpret_cast<Match*>(arg);
-            return ev->type == m->type &&
-                   reinterpret_cast<XShmCompletionEvent*>(ev)->drawable == m->xid;
-        },
-        reinterpret_cast<XPointer>(&match));
+    uint64_t deadline = GetTickCount64() + 1000;
+    while (!XCheckIfEvent(display_, &e, matches, reinterpret_cast<XPointer>(&match))) {
+        uint64_t now = GetTickCount64();
+        if (now >= deadline)
+            break;
+        pollfd pfd{ConnectionNumber(display_), POLLIN, 0};
+        poll(&pfd, 1, static_cast<int>(deadline - now));
+    }
     n.shmBusy = false;
 }
 
@@ -539,8 +548,13 @@ void X11Backend::ApplyShape(WindowRecord& w, NativeWindow& n) {
     }
     std::vector<XRectangle> rects;
     if (alphaShape) {
+        // Runs of non-transparent pixels, row by row; a row with the same runs as the one above
+        // makes that band taller, so a plain rectangle stays one rectangle.
+        std::vector<std::pair<int32_t, int32_t>> runs, previous;
+        size_t bandStart = 0;
         for (int32_t y = 0; y < n.height; ++y) {
             const uint8_t* row = n.opaque.data() + static_cast<size_t>(y) * n.width;
+            runs.clear();
             for (int32_t x = 0; x < n.width;) {
                 if (!row[x]) {
                     ++x;
@@ -549,9 +563,18 @@ void X11Backend::ApplyShape(WindowRecord& w, NativeWindow& n) {
                 int32_t start = x;
                 while (x < n.width && row[x])
                     ++x;
-                rects.push_back(XRectangle{static_cast<short>(start), static_cast<short>(y),
-                                           static_cast<unsigned short>(x - start), 1});
+                runs.emplace_back(start, x);
             }
+            if (y > 0 && runs == previous) {
+                for (size_t i = bandStart; i < rects.size(); ++i)
+                    ++rects[i].height;
+                continue;
+            }
+            bandStart = rects.size();
+            for (const auto& [start, end] : runs)
+                rects.push_back(XRectangle{static_cast<short>(start), static_cast<short>(y),
+                                           static_cast<unsigned short>(end - start), 1});
+            previous.swap(runs);
         }
     } else {
         rects.push_back(XRectangle{0, 0, static_cast<unsigned short>(n.width),

@@ -4,14 +4,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <systemd/sd-bus.h>
+#include <thread>
 #include <vector>
 
 #include "platform/Automation.h"
 #include "platform/Display.h"
 #include "platform/Tray.h"
 #include "platform/Window.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
 namespace {
@@ -122,6 +127,7 @@ protected:
         return a;
     }
     std::vector<XRectangle> Shape(Window x) {
+        SyncDisplay();
         int count = 0, ordering = 0;
         XRectangle* rects = XShapeGetRectangles(probe, x, ShapeBounding, &count, &ordering);
         std::vector<XRectangle> out(rects, rects + count);
@@ -243,6 +249,43 @@ TEST_F(X11WindowTest, ClicksArriveAtTheirClientPoint) {
     EXPECT_EQ(GetFocus(), w) << "the click activated the window";
 }
 
+TEST_F(X11WindowTest, PointerWheelKeysAndLeavingArriveAsMessages) {
+    HWND w = Make({100, 100, 300, 250}, 0);
+    ShowWindow(w, SW_SHOW);
+    SyncDisplay();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint32_t message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } steps[] = {
+        {"move",
+         [] {
+             InjectPointerMove({150, 170});
+         },
+         WM_MOUSEMOVE, 0, MAKELPARAM(50, 70)},
+        {"wheel", [] { InjectWheel(1); }, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+         MAKELPARAM(150, 170)},
+        {"key", [] { InjectKey('Q', true); }, WM_KEYDOWN, 'Q', 1},
+        {"its character", [] {}, WM_CHAR, 'q', 1},
+        {"key up", [] { InjectKey('Q', false); }, WM_KEYUP, 'Q', static_cast<LPARAM>(0xC0000001u)},
+        {"leave",
+         [w] {
+             TrackMouseEvent(TRACKMOUSEEVENT{TME_LEAVE, w});
+             InjectPointerMove({600, 600});
+         },
+         WM_MOUSELEAVE, 0, 0},
+    };
+    for (auto& step : steps) {
+        step.act();
+        ASSERT_TRUE(RunUntil(w, [&] { return Saw(step.message); })) << step.what;
+        const Seen* got = First(step.message);
+        EXPECT_EQ(got->wParam, step.wParam) << step.what;
+        EXPECT_EQ(got->lParam, step.lParam) << step.what;
+    }
+}
+
 TEST_F(X11WindowTest, PressOnCaptionMovesTheWindow) {
     captionHeight = 30;
     HWND w = Make({100, 100, 300, 200}, 0);
@@ -298,6 +341,8 @@ TEST_F(X11WindowTest, EmptyAndParkedWindowsAreNotMapped) {
 }
 
 TEST_F(X11WindowTest, MinimiseToTrayWithoutTrayManagerKeepsTheWindowReachable) {
+    testsupport::TempDir dir; // a session bus address where nothing listens
+    testsupport::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.path() + "/none");
     HWND w = Make({50, 60, 150, 160}, WS_EX_TOOLWINDOW);
     ShowWindow(w, SW_SHOW);
     NOTIFYICONDATA icon;
@@ -369,6 +414,274 @@ TEST_F(X11WindowTest, IconDocksWhenATrayManagerRuns) {
         return false;
     }));
     ASSERT_TRUE(ShellNotifyIcon(NIM_DELETE, icon));
+}
+
+// Just enough of a window manager on the probe connection: it maps and configures what it is
+// asked to, says it supports pointer moves, and records the client messages sent to the root.
+class FakeWindowManager {
+public:
+    explicit FakeWindowManager(::Display* d) : d_(d) {
+        Window root = DefaultRootWindow(d_);
+        XSelectInput(d_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        check_ = XCreateSimpleWindow(d_, root, 0, 0, 1, 1, 0, 0, 0);
+        Atom checkAtom = XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (Window on : {root, check_})
+            XChangeProperty(d_, on, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&check_), 1);
+        Atom supported[] = {XInternAtom(d_, "_NET_WM_MOVERESIZE", False)};
+        XChangeProperty(d_, root, XInternAtom(d_, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(supported), 1);
+        XSync(d_, False);
+    }
+    // Handles what has arrived so far.
+    void Serve() {
+        XSync(d_, False);
+        while (XPending(d_)) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            if (e.type == MapRequest) {
+                XMapWindow(d_, e.xmaprequest.window);
+            } else if (e.type == ConfigureRequest) {
+                XWindowChanges c{};
+                c.x = e.xconfigurerequest.x;
+                c.y = e.xconfigurerequest.y;
+                c.width = e.xconfigurerequest.width;
+                c.height = e.xconfigurerequest.height;
+                c.stack_mode = e.xconfigurerequest.detail;
+                XConfigureWindow(d_, e.xconfigurerequest.window,
+                                 e.xconfigurerequest.value_mask & ~CWSibling, &c);
+            } else if (e.type == ClientMessage) {
+                messages.push_back(e.xclient);
+            }
+        }
+        XSync(d_, False);
+    }
+    // Moves a window as a user dragging it would, telling it where it went.
+    void Move(Window w, int x, int y) {
+        XMoveWindow(d_, w, x, y);
+        XEvent e{};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = w;
+        e.xconfigure.window = w;
+        e.xconfigure.x = x;
+        e.xconfigure.y = y;
+        XWindowAttributes a{};
+        XGetWindowAttributes(d_, w, &a);
+        e.xconfigure.width = a.width;
+        e.xconfigure.height = a.height;
+        XSendEvent(d_, w, False, StructureNotifyMask, &e);
+        XSync(d_, False);
+    }
+    const XClientMessageEvent* Find(const char* type) {
+        Atom atom = XInternAtom(d_, type, False);
+        for (const auto& m : messages)
+            if (m.message_type == atom)
+                return &m;
+        return nullptr;
+    }
+    std::vector<XClientMessageEvent> messages;
+
+private:
+    ::Display* d_;
+    Window check_ = 0;
+};
+
+TEST_F(X11WindowTest, WithAWindowManagerMovesAndTrayFallbackGoThroughIt) {
+    FakeWindowManager wm(probe);
+    captionHeight = 30;
+    HWND w = Make({100, 100, 300, 200}, WS_EX_TOOLWINDOW);
+    ShowWindow(w, SW_SHOW);
+    SyncDisplay();
+    wm.Serve();
+    Window x = FindX("VIGIL_TEST");
+    ASSERT_EQ(Attributes(x).map_state, IsViewable);
+
+    // A press on the caption hands the move to the window manager.
+    InjectPointerMove({150, 110});
+    InjectButton(MouseButton::Left, true);
+    ASSERT_TRUE(RunUntil(w, [&] { return Saw(WM_NCLBUTTONDOWN); }));
+    SyncDisplay();
+    wm.Serve();
+    const XClientMessageEvent* move = wm.Find("_NET_WM_MOVERESIZE");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->window, x);
+    EXPECT_EQ(move->data.l[0], 150);
+    EXPECT_EQ(move->data.l[1], 110);
+    EXPECT_EQ(move->data.l[2], 8) << "a move, not a resize";
+    wm.Move(x, 220, 230);
+    RECT r{};
+    ASSERT_TRUE(RunUntil(w, [&] { return GetWindowRect(w, &r) && r.left == 220; }));
+    EXPECT_EQ(r, (RECT{220, 230, 420, 330}));
+    InjectButton(MouseButton::Left, false);
+
+    // Minimise to a tray that does not exist: iconified through the window manager, and the
+    // window manager's restore counts as a click on the icon.
+    NOTIFYICONDATA icon;
+    icon.window = w;
+    icon.id = 1024;
+    icon.flags = NIF_MESSAGE | NIF_ICON;
+    icon.callbackMessage = 2048;
+    ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, icon));
+    MoveWindow(w, -10000, -10000, 200, 100, false);
+    EXPECT_TRUE(IsIconic(w));
+    SyncDisplay();
+    wm.Serve();
+    const XClientMessageEvent* change = wm.Find("WM_CHANGE_STATE");
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->data.l[0], IconicState);
+    XUnmapWindow(probe, x); // iconified
+    XSync(probe, False);
+    XMapWindow(probe, x); // given back by the user
+    XSync(probe, False);
+    ASSERT_TRUE(RunUntil(w, [&] {
+        for (const auto& s : seen)
+            if (s.message == 2048 && s.wParam == 1024 && s.lParam == WM_LBUTTONDOWN)
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(IsIconic(w));
+}
+
+// A private session bus with a notification server that records what it is asked.
+class NotificationServer {
+public:
+    struct Call {
+        std::string method;
+        std::string app, summary, body;
+        uint32_t id = 0;
+        int32_t timeout = 0;
+    };
+
+    explicit NotificationServer(const std::string& folder) {
+        binary_ = testsupport::XvfbServer::Find("dbus-daemon");
+        if (binary_.empty())
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::string address = "unix:path=" + folder + "/bus";
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string print = "--print-address=" + std::to_string(fds[1]);
+            std::string listen = "--address=" + address;
+            execl(binary_.c_str(), "dbus-daemon", "--session", "--nofork", print.c_str(),
+                  listen.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[256] = {};
+        ssize_t n = read(fds[0], buffer, sizeof buffer - 1); // the address, once it listens
+        close(fds[0]);
+        if (n <= 0)
+            return;
+        env_ = std::make_unique<testsupport::ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address);
+        if (sd_bus_open_user(&bus_) < 0 ||
+            sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/Notifications",
+                                     "org.freedesktop.Notifications", kTable, this) < 0 ||
+            sd_bus_request_name(bus_, "org.freedesktop.Notifications", 0) < 0)
+            return;
+        ready_ = true;
+        // The bus connection belongs to this thread from here on.
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                while (sd_bus_process(bus_, nullptr) > 0) {
+                }
+                sd_bus_wait(bus_, 20'000);
+            }
+        });
+    }
+    ~NotificationServer() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (bus_)
+            sd_bus_flush_close_unref(bus_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool available() const { return !binary_.empty(); }
+    bool ready() const { return ready_; }
+    std::vector<Call> calls() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return calls_;
+    }
+
+private:
+    static int OnNotify(sd_bus_message* m, void* self, sd_bus_error*) {
+        auto* server = static_cast<NotificationServer*>(self);
+        const char *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
+        uint32_t replaces = 0;
+        int32_t timeout = 0;
+        if (sd_bus_message_read(m, "susss", &app, &replaces, &icon, &summary, &body) < 0 ||
+            sd_bus_message_skip(m, "asa{sv}") < 0 || sd_bus_message_read(m, "i", &timeout) < 0)
+            return -EINVAL;
+        std::lock_guard<std::mutex> guard(server->lock_);
+        uint32_t id = replaces ? replaces : ++server->next_;
+        server->calls_.push_back(Call{"Notify", app, summary, body, id, timeout});
+        return sd_bus_reply_method_return(m, "u", id);
+    }
+    static int OnClose(sd_bus_message* m, void* self, sd_bus_error*) {
+        auto* server = static_cast<NotificationServer*>(self);
+        uint32_t id = 0;
+        if (sd_bus_message_read(m, "u", &id) < 0)
+            return -EINVAL;
+        std::lock_guard<std::mutex> guard(server->lock_);
+        server->calls_.push_back(Call{"CloseNotification", "", "", "", id, 0});
+        return sd_bus_reply_method_return(m, "");
+    }
+    static constexpr sd_bus_vtable kTable[] = {
+        SD_BUS_VTABLE_START(0),
+        SD_BUS_METHOD("Notify", "susssasa{sv}i", "u", OnNotify, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("CloseNotification", "u", "", OnClose, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_VTABLE_END};
+
+    std::string binary_;
+    pid_t pid_ = -1;
+    std::unique_ptr<testsupport::ScopedEnv> env_;
+    sd_bus* bus_ = nullptr;
+    bool ready_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex lock_; // calls_ is written by the server thread and read by the test
+    std::vector<Call> calls_;
+    uint32_t next_ = 0;
+};
+
+TEST_F(X11WindowTest, BalloonIsADesktopNotification) {
+    testsupport::TempDir dir;
+    NotificationServer server(dir.path());
+    if (!server.available())
+        GTEST_SKIP() << "no dbus-daemon binary";
+    ASSERT_TRUE(server.ready());
+    HWND w = Make({0, 0, 10, 10}, 0);
+    SetWindowText(w, u"Installer");
+    NOTIFYICONDATA icon;
+    icon.window = w;
+    icon.id = 1024;
+    icon.flags = NIF_MESSAGE | NIF_ICON;
+    icon.callbackMessage = 2048;
+    ASSERT_TRUE(ShellNotifyIcon(NIM_ADD, icon));
+    icon.flags = NIF_MESSAGE | NIF_INFO;
+    icon.info = u"正在运行中";
+    icon.timeout = 3000;
+    icon.infoFlags = NIIF_INFO;
+    ASSERT_TRUE(ShellNotifyIcon(NIM_MODIFY, icon));
+    ASSERT_TRUE(ShellNotifyIcon(NIM_MODIFY, icon)) << "shown again: replaces the first";
+    icon.info.clear();
+    ASSERT_TRUE(ShellNotifyIcon(NIM_MODIFY, icon));
+    auto calls = server.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].method, "Notify");
+    EXPECT_EQ(calls[0].app, "Installer");
+    EXPECT_EQ(calls[0].summary, "Installer") << "an empty balloon title takes the program's";
+    EXPECT_EQ(calls[0].body, "正在运行中");
+    EXPECT_EQ(calls[0].timeout, 3000);
+    EXPECT_EQ(calls[1].id, calls[0].id);
+    EXPECT_EQ(calls[2].method, "CloseNotification");
+    EXPECT_EQ(calls[2].id, calls[0].id);
 }
 
 } // namespace

@@ -264,7 +264,10 @@ TEST_F(BuilderTest, SkinGeometryNeverReachesPastABuffer) {
     EXPECT_EQ(uitest::BackPixel(window_, 10, 57), 0xFFFFFFFFu);
     EXPECT_EQ(uitest::BackPixel(window_, 10, 58), 0xFF808080u);
     ASSERT_NE(made.menu, nullptr);
-    EXPECT_EQ(made.menu->stateImage(0).pixels[0], 0xFF808080u); // no icon faces to draw
+    // flage_state 0 reads as one face: the whole strip at flage_x 1 (below 2 reads as 1).
+    EXPECT_EQ(made.menu->stateImage(0).pixels[0], 0xFF808080u);
+    EXPECT_EQ(made.menu->stateImage(0).pixels[1], 0xFF0000FFu);
+    EXPECT_EQ(made.menu->stateImage(0).pixels[12], 0xFF0000FFu);
     ASSERT_NE(made.link, nullptr);
     const ui::Image& face = made.link->stateImage(0);
     EXPECT_EQ(face.pixels[19], 0xFF808080u); // column 199 of the frame

@@ -158,8 +158,10 @@ void SkinButton::Notify(int code) {
 }
 
 void SkinButton::ApplyCursor() const {
-    // The hand cursor is asked for by style 0x8, which no builder sets; the window keeps the
-    // arrow that the frame's hit test chose otherwise.
+    if (cursor_)
+        platform::SetCursor(*cursor_);
+    if (style() & kButtonHandCursor)
+        platform::SetCursor(platform::Cursor::Hand);
 }
 
 } // namespace ui
