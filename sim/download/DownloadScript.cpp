@@ -70,12 +70,39 @@ private:
     std::string& error_;
 };
 
+// A body form by name ("plain" when absent).
+bool ReadForm(ScriptReader& read, const Json::Value& entry, const std::string& where,
+              BodyForm& form) {
+    std::string name = "plain";
+    if (!read.Text(entry, "form", where, name))
+        return false;
+    std::optional<BodyForm> named = BodyFormFromName(name);
+    if (!named)
+        return read.Fail(where + ".form", "a body form (plain, gzip, chunked_gzip)");
+    form = *named;
+    return true;
+}
+
+// The whole text of a catalogue file; false with the reason when it cannot be read or is empty.
+bool ReadCatalogueFile(const std::string& file, std::string& text, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": " + std::strerror(errno);
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (text.empty()) {
+        error = file + ": an empty catalogue";
+        return false;
+    }
+    return true;
+}
+
 bool ReadRoute(ScriptReader& read, const std::filesystem::path& base, const Json::Value& entry,
                const std::string& where, Route& route) {
     if (!entry.isObject())
         return read.Fail(where, "an object");
     const Json::Value* headers = nullptr;
-    std::string formName = "plain";
     if (!read.Int(entry, "status", where, route.status) ||
         !read.Text(entry, "file", where, route.file) ||
         !read.Text(entry, "body", where, route.body) ||
@@ -83,13 +110,8 @@ bool ReadRoute(ScriptReader& read, const std::filesystem::path& base, const Json
         !read.Bool(entry, "content_length", where, route.contentLength) ||
         !read.Bool(entry, "keep_open", where, route.keepOpen) ||
         !read.Bool(entry, "port_in_body", where, route.portInBody) ||
-        !read.Text(entry, "form", where, formName) ||
-        !read.Object(entry, "headers", where, headers))
+        !ReadForm(read, entry, where, route.form) || !read.Object(entry, "headers", where, headers))
         return false;
-    std::optional<BodyForm> form = BodyFormFromName(formName);
-    if (!form)
-        return read.Fail(where + ".form", "a form (plain, gzip, chunked_gzip)");
-    route.form = *form;
     if (!route.file.empty())
         route.file = Resolve(base, route.file);
     for (const std::string& name : headers->getMemberNames()) {
@@ -146,28 +168,30 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
     bool hasRoot = script.isMember("root");
     const Json::Value* routes = nullptr;
     const Json::Value* faults = nullptr;
+    const Json::Value* catalogue = nullptr;
     std::vector<std::pair<std::string, Route>> newRoutes;
     std::vector<std::pair<std::string, Fault>> newFaults;
     bool ok = read.Text(script, "root", "root", root) &&
               read.Object(script, "routes", "routes", routes) &&
-              read.Object(script, "faults", "faults", faults);
+              read.Object(script, "faults", "faults", faults) &&
+              read.Object(script, "catalogue", "catalogue", catalogue);
+    if (ok && !catalogue->empty()) {
+        std::string catalogueFile, text;
+        BodyForm form = BodyForm::AsIs;
+        bool keepOpen = false;
+        ok = read.Text(*catalogue, "file", "catalogue", catalogueFile) &&
+             ReadForm(read, *catalogue, "catalogue", form) &&
+             read.Bool(*catalogue, "keep_open", "catalogue", keepOpen);
+        if (ok && !ReadCatalogueFile(Resolve(base, catalogueFile), text, failure))
+            ok = false;
+        if (ok)
+            newRoutes.emplace_back(kCataloguePath, CatalogueRoute(std::move(text), form, keepOpen));
+    }
     for (const std::string& path : ok ? routes->getMemberNames() : std::vector<std::string>{}) {
         Route route;
         ok = ok && ReadRoute(read, base, (*routes)[path], "routes." + path, route);
         newRoutes.emplace_back(path, std::move(route));
     }
-    // The catalogue member: { "file": NAME, "form": FORM, "keep_open": BOOL }, read like a route.
-    const Json::Value* catalogue = nullptr;
-    std::string catalogueFile, catalogueFormName = "plain";
-    bool catalogueKeepOpen = false;
-    bool hasCatalogue = script.isMember("catalogue");
-    ok = ok && read.Object(script, "catalogue", "catalogue", catalogue) &&
-         read.Text(*catalogue, "file", "catalogue", catalogueFile) &&
-         read.Text(*catalogue, "form", "catalogue", catalogueFormName) &&
-         read.Bool(*catalogue, "keep_open", "catalogue", catalogueKeepOpen);
-    std::optional<BodyForm> catalogueForm = BodyFormFromName(catalogueFormName);
-    if (ok && !catalogueForm)
-        ok = read.Fail("catalogue.form", "a form (plain, gzip, chunked_gzip)");
     for (const std::string& path : ok ? faults->getMemberNames() : std::vector<std::string>{}) {
         const Json::Value& list = (*faults)[path];
         if (ok && !list.isArray())
@@ -182,10 +206,6 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
         error = file + ": " + failure;
         return false;
     }
-    if (hasCatalogue &&
-        !LoadCatalogue(Resolve(base, catalogueFile), *catalogueForm, catalogueKeepOpen, service,
-                       error))
-        return false;
     if (hasRoot)
         service.SetRoot(Resolve(base, root));
     for (auto& [path, route] : newRoutes)
@@ -197,16 +217,9 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
 
 bool LoadCatalogue(const std::string& file, BodyForm form, bool keepOpen, DownloadService& service,
                    std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        error = "cannot read " + file;
+    std::string text;
+    if (!ReadCatalogueFile(file, text, error))
         return false;
-    }
-    if (text.empty()) {
-        error = "empty or missing catalogue " + file;
-        return false;
-    }
     service.SetRoute(std::string(kCataloguePath), CatalogueRoute(std::move(text), form, keepOpen));
     return true;
 }
