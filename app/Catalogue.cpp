@@ -79,12 +79,14 @@ void Catalogue::QuaryDownloadURL() {
         parsed = status == 200 && ReadCatalogueJson(text, root, errors);
     }
     if (!parsed) {
+        // The reason is logged before the message goes out, so the log tells it before anyone
+        // reacts to the message.
         if (status != 200) {
-            PostWorkflowMessage(DEF_MESS_QUERYURL_END, kCatalogueNotFound, 0, 0, 0);
             logging::Log("QuaryDownloadURL %s Not found User Loacl Model", url_.c_str());
+            PostWorkflowMessage(DEF_MESS_QUERYURL_END, kCatalogueNotFound, 0, 0, 0);
         } else {
-            PostWorkflowMessage(DEF_MESS_QUERYURL_END, kCatalogueUnparseable, 0, 0, 0);
             logging::Log("patch parse error %s!!!", errors.c_str());
+            PostWorkflowMessage(DEF_MESS_QUERYURL_END, kCatalogueUnparseable, 0, 0, 0);
         }
         return;
     }

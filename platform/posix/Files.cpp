@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,33 @@ bool SetExecutable(std::string_view path) {
     mode_t mode = st.st_mode & 07777;
     mode |= (mode & 0444) >> 2; // r -> x for owner, group and others
     return chmod(p.c_str(), mode) == 0 || Fail();
+}
+
+bool CreateParentFolders(std::string_view path, std::string* failedAt, std::string* reason) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '\\' && path[i] != '/')
+            continue;
+        std::string prefix = NativePath(path.substr(0, i));
+        if (prefix.empty())
+            continue; // the root of an absolute path
+        struct stat st {};
+        int err = 0;
+        if (stat(prefix.c_str(), &st) == 0)
+            err = S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        else if (errno != ENOENT)
+            err = errno;
+        else if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
+            err = errno; // EEXIST: another process made it first
+        if (err != 0) {
+            if (failedAt)
+                *failedAt = prefix;
+            if (reason)
+                *reason = strerror(err);
+            errno = err;
+            return Fail();
+        }
+    }
+    return true;
 }
 
 bool MoveFile(std::string_view from, std::string_view to) {

@@ -82,10 +82,7 @@ bool Store(const Document& doc) {
     if (doc.damaged)
         return false;
     std::string path = RegistryFilePath();
-    // Create missing parent folders, one level at a time.
-    for (size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/')
-            CreateDirectory(path.substr(0, i));
+    CreateParentFolders(path); // a failure shows as the failed write below
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "  ";
     writer["emitUTF8"] = true;

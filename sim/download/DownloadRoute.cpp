@@ -46,7 +46,7 @@ Route CatalogueRoute(std::string text, BodyForm form, bool keepOpen) {
 std::string GzipBytes(std::string_view bytes) {
     z_stream stream{};
     // 15 window bits + 16: a gzip header and trailer around the deflate data.
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK)
         return {};
     std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32, '\0');

@@ -53,8 +53,9 @@ struct Route {
     bool contentLength = true; // false: no "Content-Length:", the body ends with the connection
     BodyForm form = BodyForm::AsIs; // for an in-memory body
     bool portInBody = false;        // "{port}" in an in-memory body becomes the port too
-    bool keepOpen = false;          // "Connection: keep-alive": the connection stays open after the
-                                    // answer until the client closes it
+    // After the answer the connection stays open until the client closes it or the service
+    // stops, as a keep-alive server leaves it: a client that waits for the close waits in vain.
+    bool keepOpen = false;
 };
 
 // A route answering with `body` held in memory.

@@ -230,28 +230,27 @@ DownloadService::Answer DownloadService::Lookup(const std::string& path) {
     return answer;
 }
 
-void DownloadService::WaitForClose(int connection) {
-    pollfd watch[2] = {{connection, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    char piece[4096];
-    while (!stopping_) {
-        if (poll(watch, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (stopping_ || (watch[1].revents & POLLIN))
-            return;
-        if (watch[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            // Whatever else the client sends is read and dropped; 0 is its close.
-            if (recv(connection, piece, sizeof piece, 0) <= 0)
-                return;
-        }
-    }
-}
-
 void DownloadService::ForgetConnection(int connection) {
     std::lock_guard<std::mutex> guard(lock_);
     openConnections_.erase(
         std::remove(openConnections_.begin(), openConnections_.end(), connection),
         openConnections_.end());
     close(connection);
+}
+
+void DownloadService::WaitForPeerClose(int connection) {
+    char drain[4096];
+    for (;;) {
+        pollfd waits[2] = {{connection, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        int ready = poll(waits, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || stopping_ || (waits[1].revents & POLLIN))
+            return;
+        ssize_t got = recv(connection, drain, sizeof drain, 0);
+        if (got <= 0 && !(got < 0 && errno == EINTR))
+            return;
+    }
 }
 
 void DownloadService::Serve(int connection) {
@@ -268,13 +267,14 @@ void DownloadService::Serve(int connection) {
         Answer answer = Lookup(RequestPath(request));
         Response response =
             BuildResponse(request, answer.found ? &answer.route : nullptr, answer.fault, port_);
+        bool sent = false;
         if (response.stallMs >= 0)
             Pause(response.stallMs);
-        else if (SendAll(connection, response.head) && Pause(response.pauseMs) &&
-                 (response.count == 0 ||
-                  response.body.Send(connection, response.first, response.count, response.spoil)) &&
-                 response.keepOpen)
-            WaitForClose(connection);
+        else if (SendAll(connection, response.head) && Pause(response.pauseMs))
+            sent = response.count <= 0 ||
+                   response.body.Send(connection, response.first, response.count, response.spoil);
+        if (sent && answer.found && answer.route.keepOpen)
+            WaitForPeerClose(connection);
     }
     ForgetConnection(connection);
 }

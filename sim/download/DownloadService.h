@@ -2,8 +2,7 @@
 // The vendor's download service of the simulated world: an HTTP/1.1 server on 127.0.0.1 that
 // serves routes (files or in-memory bodies with their own headers) and the files of a folder,
 // with Range / Content-Range, redirects and scripted faults per path, and that records the bytes
-// of every request it reads. One request per connection, as the client expects; a route may keep
-// the connection open after its answer, as a keep-alive server does.
+// of every request it reads. One request per connection, as the client expects.
 //
 //   sim::DownloadService service;
 //   service.SetRoot(folder);                      // "/a/b.bin" -> folder/a/b.bin
@@ -78,8 +77,8 @@ private:
     // Waits up to `ms` or until Stop; false when stopped.
     bool Pause(int64_t ms);
     void ForgetConnection(int connection);
-    // Holds a kept-open connection until the client closes it or Stop.
-    void WaitForClose(int connection);
+    // Reads and drops what the client sends until it closes the connection or Stop runs.
+    void WaitForPeerClose(int connection);
 
     int listenFd_ = -1;
     int wakeFd_ = -1; // an eventfd that Stop signals, watched by every wait

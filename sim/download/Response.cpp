@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Text.h"
+
 namespace sim {
 
 namespace {
@@ -94,12 +96,7 @@ std::optional<std::string> RequestHeader(std::string_view request, std::string_v
         if (colon == name.size() &&
             std::equal(name.begin(), name.end(), line.begin(),
                        [](char a, char b) { return Lower(a) == Lower(b); })) {
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ')
-                value.remove_prefix(1);
-            while (!value.empty() && value.back() == ' ')
-                value.remove_suffix(1);
-            return std::string(value);
+            return std::string(platform::TrimBlanks(line.substr(colon + 1)));
         }
         pos = end;
     }
@@ -181,8 +178,7 @@ Response BuildResponse(std::string_view request, const Route* route,
         if (chunked)
             head += "Transfer-Encoding: chunked\r\n";
     }
-    response.keepOpen = route && route->keepOpen;
-    head += response.keepOpen ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    head += route && route->keepOpen ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
 
     if (faulty(FaultKind::CloseAfterBytes))
         response.count = std::min(response.count, std::max<int64_t>(0, faultValue));

@@ -19,7 +19,6 @@ struct Response {
     int64_t first = 0; // slice of the body to send
     int64_t count = 0;
     bool spoil = false;    // change every body byte
-    bool keepOpen = false; // after the answer, wait for the client to close
 };
 
 Response BuildResponse(std::string_view request, const Route* route,

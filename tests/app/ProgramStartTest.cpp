@@ -1,7 +1,9 @@
 // Starts the installer program the way a user does and watches what the start gate does.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -74,6 +76,31 @@ TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped)
         logged |=
             ReadWholeFile(entry.path().string())->find("Message loop ended") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// A data folder that cannot be made (a file stands where a folder of its path goes) is logged and
+// the program runs on; the file is left as it was.
+TEST_F(ProgramStartTest, AFileInTheDataFolderPathStaysAndTheRunGoesOn) {
+    StoreGate(u"000");
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "appdata", "user data"));
+    ProcessHandle p = StartProcess(QuoteArgument(program_));
+    ASSERT_TRUE(p.valid());
+    std::string expected = "Start: no data folder " + dir_ / "appdata/Tarvo/" + ": cannot make " +
+                           dir_ / "appdata" + ": " + strerror(ENOTDIR);
+    auto logged = [&] {
+        if (!IsDirectory(dir_ / "bin/log"))
+            return false;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_ / "bin/log"))
+            if (ReadWholeFile(entry.path().string()).value_or("").find(expected) !=
+                std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(Eventually(logged)) << expected;
+    EXPECT_EQ(WaitForProcess(p, 100), std::nullopt) << "still running";
+    kill(p.pid, SIGTERM);
+    EXPECT_EQ(WaitForProcess(p, 10000), 0);
+    EXPECT_EQ(ReadWholeFile(dir_ / "appdata"), "user data");
 }
 
 } // namespace
