@@ -7,6 +7,7 @@
 #include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/WindowService.h"
 
 namespace app {
 
@@ -33,7 +34,17 @@ int DownloadAndInstallTarvo(Catalogue& catalogue) {
 }
 
 int InstallSuiteSetup(const std::string& tempFolder) {
-    // SUITE WINDOW CHECK
+    // A running suite holds the files its setup would replace: end it instead, and let a retry
+    // run the setup.
+    platform::HWND suite = platform::FindWindow(kSuiteWindowClass);
+    uint32_t processId = 0;
+    if (suite != 0)
+        platform::GetWindowThreadProcessId(suite, &processId);
+    if (suite != 0 && processId != 0) {
+        logging::Log("强杀进程关闭后台程序");
+        return platform::TerminateProcessById(static_cast<int>(processId), kSuiteKillExitCode) ? 1
+                                                                                               : 0;
+    }
     platform::Sleep(300);
     return RunInstaller(tempFolder + "/" + std::string(kSuiteSetupFile), tempFolder);
 }

@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "app/CryptArgs.h"
+#include <unistd.h>
+
+#include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/Window.h"
 #include "sim/suite/StandInScript.h"
 
 // The stand-in carries a version like the real suite: the setup stamps it when it installs.
@@ -18,6 +22,49 @@ __attribute__((section(".vigil_version"), used)) const unsigned char kVersionSec
 namespace {
 
 namespace fs = std::filesystem;
+
+// The message that tells the installer's window that a host window takes it over.
+constexpr uint32_t kHostTakesOver = 11264;
+
+// Messages of WM_USER and above that reached the suite's window, for the record of a suite that
+// stays open. Touched only on the main thread, which runs the window's procedure.
+Json::Value gReceived(Json::arrayValue);
+
+platform::HWND OpenSuiteWindow() {
+    platform::OpenDisplay(); // x11 with a display, else headless (published with a window folder)
+    platform::WindowOptions options;
+    options.className = "HOSTKIT_TV";
+    options.title = u"TarvoDesk";
+    options.width = 10;
+    options.height = 10;
+    options.proc = [](platform::HWND w, uint32_t m, platform::WPARAM wp,
+                      platform::LPARAM lp) -> platform::LRESULT {
+        if (m >= platform::WM_USER) {
+            Json::Value message(Json::arrayValue);
+            message.append(m);
+            message.append(static_cast<Json::UInt64>(wp));
+            message.append(static_cast<Json::Int64>(lp));
+            gReceived.append(message);
+        }
+        if (m == platform::WM_DESTROY)
+            platform::PostQuitMessage(0);
+        return platform::DefWindowProc(w, m, wp, lp);
+    };
+    return platform::CreateWindow(options);
+}
+
+// The installer names its window by the low 32 bits of the handle; the upper half of a handle on
+// this platform is the owning process, and the installer is the process that started the suite.
+platform::HWND InstallerWindow(const Json::Value& switches) {
+    const Json::Value& text = switches["hwnd"];
+    if (!text.isString())
+        return 0;
+    char* end = nullptr;
+    long long value = strtoll(text.asCString(), &end, 10);
+    if (!end || *end != '\0')
+        return 0;
+    return (static_cast<platform::HWND>(getppid()) << 32) | static_cast<uint32_t>(value);
+}
 
 // The switches of the decoded command line.
 Json::Value ReadSwitches(const std::string& commandLine) {
@@ -87,7 +134,8 @@ void CheckHandOff(const std::string& currentPath, Json::Value& record) {
 int main(int argc, char** argv) {
     Json::Value script = sim::ReadStandInScript("suite");
     Json::Value record = sim::BasicRecord("suite", argc, argv);
-    // SUITE WINDOW OPEN
+    platform::HWND window = OpenSuiteWindow();
+    record["window"] = static_cast<Json::UInt64>(window);
 
     std::optional<std::string> decoded;
     for (int i = 1; i + 1 < argc; ++i)
@@ -99,13 +147,23 @@ int main(int argc, char** argv) {
         record["switches"] = switches;
         if (switches["currpath"].isString())
             CheckHandOff(switches["currpath"].asString(), record);
-        // SUITE HOST MESSAGE
+        platform::HWND installer = InstallerWindow(switches);
+        record["hostMessageSent"] =
+            installer != 0 && platform::PostMessage(installer, kHostTakesOver, window, 0);
     }
     bool stay = script["stay"].isBool() && script["stay"].asBool();
     record["stays"] = stay;
     sim::AppendStandInRecord(script, record);
     if (stay) {
-        // SUITE STAY
+        // Open until the window is closed or the process is ended; a close records what came.
+        platform::MSG msg;
+        while (platform::GetMessage(&msg)) {
+            platform::TranslateMessage(&msg);
+            platform::DispatchMessage(&msg);
+        }
+        Json::Value closing = sim::BasicRecord("suite", argc, argv);
+        closing["received"] = gReceived;
+        sim::AppendStandInRecord(script, closing);
     }
     return sim::ScriptedExitCode(script);
 }

@@ -32,6 +32,7 @@ public:
         app::SetWorkflowTarget(window_, app::WM_INSTALL_MSG);
     }
     ~WorkflowProbe() {
+        Records(); // the receiver frees every record still queued
         app::SetWorkflowTarget(0, app::WM_INSTALL_MSG);
         logging::SetLogTarget(nullptr);
         platform::ResetMessageQueue();

@@ -75,6 +75,20 @@ TEST(ProcessTest, ListsRunningProgramsByFileName) {
     WaitForProcess(p);
 }
 
+TEST(ProcessTest, LongProgramNamesAreListedWhole) {
+    // The kernel's own short name would be cut to 15 bytes ("iTunesHelperPro").
+    testsupport::TempDir dir;
+    std::string program = dir / "iTunesHelperProgram.exe";
+    ASSERT_TRUE(CopyFile(Recorder(), program, false));
+    testsupport::ScopedEnv sleepy("VIGIL_SLEEP", "1");
+    ProcessHandle p = StartProcess(QuoteArgument(program));
+    ASSERT_TRUE(p.valid());
+    auto names = ListProcessNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "iTunesHelperProgram.exe"), names.end());
+    kill(p.pid, SIGKILL);
+    WaitForProcess(p);
+}
+
 TEST(ProcessTest, TerminatingRefusesIdsThatNameGroupsOrTheCallerAndEndsAChild) {
     for (int pid : {0, -1, -12345, static_cast<int>(getpid())}) {
         SetLastError(0);
