@@ -35,7 +35,7 @@ private:
     bool HashUpTo(int64_t end);
     void Stop();
 
-    static constexpr int64_t kBatchBytes = 1 << 20;
+    static constexpr int64_t kBatchBytes = 256 << 10;
 
     std::string path_;
     int fd_ = -1;

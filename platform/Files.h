@@ -41,7 +41,7 @@ bool CreateParentFolders(std::string_view path, std::string* failedAt = nullptr,
 // Whole-file helpers for small files (settings, lists); false / nullopt on failure.
 std::optional<std::string> ReadWholeFile(std::string_view path);
 // Writes a temporary file beside the target and renames it into place, so readers never see a
-// torn file.
+// torn file. A path that is a symbolic link is written at the link's target; the link stays.
 bool WriteFileAtomically(std::string_view path, std::string_view bytes);
 
 // Converts '\\' separators to this platform's '/'.

@@ -1,6 +1,7 @@
 // Notifications, connection, pairing, sessions and values of the simulated devices.
 #include <type_traits>
 
+#include "platform/JsonRead.h"
 #include "sim/apple/DeviceControl.h"
 #include "sim/apple/JsonValue.h"
 #include "sim/apple/SimErrors.h"
@@ -111,7 +112,7 @@ SIM_EXPORT device::CFTypeRef AMDeviceCopyValue(AMDeviceRef handle, device::CFStr
         return nullptr;
     std::string domainName = TextOf(domain);
     std::string keyName = TextOf(key);
-    const Json::Value& values = device->config.values[domainName];
+    const Json::Value& values = platform::JsonMember(device->config.values, domainName);
     if (values.isObject() && values.isMember(keyName))
         return ValueFromJson(values[keyName]);
     if (domainName.empty() && keyName == "PasswordProtected")

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sstream>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -39,7 +41,32 @@ int ListenOnControlSocket() {
         return -1;
     address.sun_family = AF_UNIX;
     memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    unlink(path.c_str()); // a socket left by an earlier run
+    // Only a stale socket (one that nobody listens on, left by an earlier run) is removed.
+    // Anything else at the path stays as it is and the world runs without a control socket.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        const char* refusal = nullptr;
+        if (!S_ISSOCK(st.st_mode))
+            refusal = "is not a socket";
+        else if (int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); probe < 0)
+            refusal = strerror(errno);
+        else {
+            int rc = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            int err = errno;
+            close(probe);
+            if (rc == 0)
+                refusal = "is a socket another process listens on";
+            else if (err != ECONNREFUSED)
+                refusal = strerror(err);
+        }
+        if (refusal) {
+            fprintf(stderr, "simulated device library: control socket %s %s; left as it is\n",
+                    path.c_str(), refusal);
+            close(fd);
+            return -1;
+        }
+        unlink(path.c_str());
+    }
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd, 8) != 0) {
         close(fd);

@@ -8,6 +8,7 @@
 //     "/Zidiz/debVigilsafe.dat": { "file": "catalogue.gz",
 //                                  "headers": { "Content-Encoding": "gzip" } },
 //     "/hello.txt": { "body": "hello\n", "ranges": false, "content_length": false },
+//     "/alive.txt": { "body": "hi", "keep_open": true },
 //     "/news.json": { "body": "...", "form": "chunked_gzip", "port_in_body": true,
 //                     "keep_open": true },
 //     "/old.bin":   { "status": 302,
@@ -26,7 +27,9 @@
 
 namespace sim {
 
-// Applies the script to the service; false with a reason when the file cannot be read or parsed.
+// Applies the script to the service; false with a reason naming the file (and the member of the
+// wrong type) when it cannot be read, does not parse or holds a member of another type than the
+// one shown above. A script that fails changes nothing.
 bool LoadDownloadScript(const std::string& file, DownloadService& service, std::string& error);
 
 // Serves the catalogue file at kCataloguePath in the given form ("{port}" in it becomes the

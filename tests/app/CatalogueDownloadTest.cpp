@@ -158,6 +158,22 @@ TEST_F(CatalogueDownload, CutDownloadResumesInTheNextCall) {
     EXPECT_GE(progress.front(), 25); // counted from what the file already held
 }
 
+TEST_F(CatalogueDownload, PartialFileLongerThanTheServedFileIsFetchedAfresh) {
+    std::string bytes = Pattern(40000, 9);
+    ServeFile("l.bin", bytes);
+    std::filesystem::create_directories(dltemp);
+    // Left by an earlier, longer version of the file: no range of the new one extends it.
+    http_test::WriteFile(Target("l.bin_dl"), Pattern(50000, 10));
+    EXPECT_EQ(catalogue->DownloadFile(FileUrl("l.bin"), Target("l.bin"), Md5Of(bytes), kPkg, 0),
+              kDownloadOk);
+    EXPECT_EQ(ReadFile(Target("l.bin")), bytes);
+    EXPECT_FALSE(std::filesystem::exists(Target("l.bin_dl")));
+    EXPECT_EQ(WithoutProgress(TakeMessages()),
+              (std::vector<Message>{{10301, 0, 500, 0, 0}, {10305, 0, 500, 0, 0}}));
+    EXPECT_TRUE(log->Has("DownloadFile " + Target("l.bin_dl") + " does not fit " +
+                         FileUrl("l.bin") + ", fetched afresh"));
+}
+
 TEST_F(CatalogueDownload, ProgressIsPostedOncePerWholePercent) {
     std::string bytes = Pattern(3 << 20, 7);
     ServeFile("big.bin", bytes);
@@ -188,8 +204,8 @@ TEST_F(CatalogueDownload, FileThatCannotTakeTheTargetsPlaceIsNoSuccess) {
               kDownloadOk);
     EXPECT_EQ(ReadFile(Target("d.bin")), bytes);
     EXPECT_FALSE(std::filesystem::exists(Target("d.bin_dl")));
-    EXPECT_EQ(WithoutProgress(TakeMessages()), (std::vector<Message>{{10301, 0, 500, 0, 1},
-                                                                     {10305, 0, 500, 0, 1}}));
+    EXPECT_EQ(WithoutProgress(TakeMessages()),
+              (std::vector<Message>{{10301, 0, 500, 0, 1}, {10305, 0, 500, 0, 1}}));
 }
 
 TEST(DownloadPercent, TruncatedClampedAndZeroWhenTheTotalIsUnknown) {
