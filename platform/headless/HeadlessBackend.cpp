@@ -101,6 +101,8 @@ public:
         return Push(InputEvent{InputEvent::Key, {}, MouseButton::Left, down, virtualKey});
     }
 
+    bool Sync() override { return true; }
+
     // EventSource
     int Descriptor() const override { return wakeRead_; }
     bool Pending() override {

@@ -43,6 +43,11 @@ bool InjectTrayClick(HWND window, uint32_t id, uint32_t mouseMessage) {
     return PostMessage(window, icon->callbackMessage, id, mouseMessage);
 }
 
+bool SyncDisplay() {
+    Backend* b = OpenBackend();
+    return b && b->Sync();
+}
+
 int DispatchPending() {
     int count = 0;
     MSG msg;

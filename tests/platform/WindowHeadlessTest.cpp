@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <png.h>
+#include <thread>
 #include <vector>
 
 #include "platform/Automation.h"
@@ -237,6 +238,21 @@ TEST_F(HeadlessWindowTest, InjectedInputArrivesAsClientAndNonClientMessages) {
     }
 }
 
+TEST_F(HeadlessWindowTest, InputInjectedFromAnotherThreadWakesTheLoop) {
+    HWND w = Make({0, 0, 100, 100});
+    ShowWindow(w, SW_SHOW);
+    DispatchPending();
+    std::thread user([] { InjectClick(POINT{30, 40}); });
+    MSG msg;
+    bool released = false;
+    while (!released && GetMessage(&msg)) {
+        DispatchMessage(&msg);
+        released = msg.message == WM_LBUTTONUP;
+    }
+    user.join();
+    EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
+}
+
 TEST_F(HeadlessWindowTest, PressOnCaptionMovesTheWindowUntilRelease) {
     HWND w = Make({100, 100, 300, 250});
     ShowWindow(w, SW_SHOW);
@@ -337,12 +353,12 @@ TEST_F(HeadlessWindowTest, TimersFireEarliestFirstAndCoalesce) {
     EXPECT_EQ(fired, (std::vector<uintptr_t>{1, 2, 3}));
 
     // A timer whose periods pass while the thread is busy fires once, not once per period.
-    ASSERT_TRUE(SetTimer(w, 7, 10));
-    Sleep(60); // the user-interface thread busy for six periods
-    int count = 0;
-    while (PeekMessage(&msg))
-        count += msg.message == WM_TIMER ? 1 : 0;
-    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(SetTimer(w, 7, 50));
+    Sleep(300); // the user-interface thread busy for six periods
+    ASSERT_TRUE(PeekMessage(&msg));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_FALSE(PeekMessage(&msg)) << "the missed periods do not queue up";
+    KillTimer(w, 7);
     // Periods below the minimum are raised to it.
     ASSERT_TRUE(SetTimer(w, 8, 1));
     uint64_t start = GetTickCount64();
