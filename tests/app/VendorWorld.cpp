@@ -1,15 +1,11 @@
 #include "tests/app/VendorWorld.h"
 
-#include <filesystem>
 #include <sstream>
 
 #include "platform/Environment.h"
 #include "platform/Files.h"
-#include "platform/Md5.h"
 
 namespace wftest {
-
-namespace fs = std::filesystem;
 
 std::string BinaryDir() {
     auto dir = platform::GetEnvironmentVariable("VIGIL_BINARY_DIR");
@@ -32,33 +28,12 @@ Json::Value ParseJson(const std::string& text) {
 
 VendorWorld::VendorWorld(const std::string& folder, const VendorOptions& options)
     : folder_(folder) {
+    // The sample world is only read: downloads land in the program's own folder.
     std::string sample = BinaryDir() + "/sim/world";
-    std::string served = folder + "/vendor";
-    std::error_code ec;
-    fs::create_directories(served, ec);
-    for (const auto& entry : fs::directory_iterator(sample, ec))
-        if (entry.path().filename() != "catalogue.json")
-            fs::copy_file(entry.path(), served + "/" + entry.path().filename().string(),
-                          fs::copy_options::overwrite_existing, ec);
-    // The programs the workflow downloads and runs.
-    const std::pair<const char*, const char*> programs[] = {{"TvSetup.exe", "TvSetup.exe"},
-                                                            {"apple64.exe", "apple64.exe"},
-                                                            {"apple32.exe", "apple64.exe"}};
-    for (const auto& [name, program] : programs) {
-        std::string built = BinaryDir() + "/bin/" + program;
-        if (fs::exists(built))
-            fs::copy_file(built, served + "/" + name, fs::copy_options::overwrite_existing, ec);
-    }
     Json::Value catalogue =
         ParseJson(platform::ReadWholeFile(sample + "/catalogue.json").value_or(""));
     catalogue["dlappdevice"] = options.dlappdevice ? "1" : "0";
-    for (const std::string& key : catalogue["dlurl"].getMemberNames()) {
-        Json::Value& file = catalogue["dlurl"][key];
-        std::string url = file["url"].asString();
-        std::string name = url.substr(url.rfind('/') + 1);
-        file["md5"] = platform::FileMd5(served + "/" + name);
-    }
-    service.SetRoot(served);
+    service.SetRoot(sample);
     service.SetRoute(std::string(sim::kCataloguePath),
                      sim::CatalogueRoute(Json::FastWriter().write(catalogue), sim::BodyForm::AsIs));
     service.Start();

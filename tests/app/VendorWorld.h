@@ -17,9 +17,10 @@ struct VendorOptions {
 
 class VendorWorld {
 public:
-    // Serves the sample world of this build from folder + "/vendor"; the stand-in programs of
-    // this build take the place of any placeholder the sample still names, with their MD5s.
-    // Sets VIGIL_SIM_SCRIPT and VIGIL_APPDATA for the programs the workflow runs.
+    // Serves the sample world of this build (build/sim/world: the sample catalogue with the
+    // stand-in setup and driver and the packages), with "dlappdevice" as asked. Writes the
+    // stand-ins' script into folder and sets VIGIL_SIM_SCRIPT and VIGIL_APPDATA for the programs
+    // the workflow runs.
     VendorWorld(const std::string& folder, const VendorOptions& options = {});
 
     std::string CatalogueUrl() const;
