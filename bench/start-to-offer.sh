@@ -8,11 +8,10 @@ build="${1:?build folder}"
 runs="${2:-15}"
 work="$(mktemp -d)"
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-n=$((120 + $$ % 300))
-while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-export DISPLAY=":$n"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+# Xvfb picks a free display number and writes it once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 & xvfb=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
 # The installer with nothing around it: no device, no vendor service (its query fails quietly).
 export VIGIL_REGISTRY="$work/registry.json" VIGIL_APPDATA="$work/appdata" VIGIL_WINDOW_FOLDER="$work/windows"
 export VIGIL_VENDOR_URL="http://127.0.0.1:9"
