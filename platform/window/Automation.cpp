@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/window/QueueLinks.h"
 #include "platform/window/WindowSystem.h"
 
 namespace platform {
@@ -50,8 +51,14 @@ bool SyncDisplay() {
 
 int DispatchPending() {
     int count = 0;
-    MSG msg;
-    while (PeekMessage(&msg)) {
+    for (;;) {
+        MSG msg;
+        if (!PeekMessage(&msg)) {
+            // An event that made no message still leaves the next one to take.
+            if (AnySourcePending())
+                continue;
+            break;
+        }
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;

@@ -740,7 +740,11 @@ bool PresentWindow(HWND window, const PixelView& buffer, const RECT* area) {
     WindowRecord* w = FindRecord(window);
     if (!w)
         return Fail();
-    if (!buffer.pixels || buffer.width != w->imageWidth || buffer.height != w->imageHeight)
+    if (buffer.width != w->imageWidth || buffer.height != w->imageHeight)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (w->imageWidth == 0 || w->imageHeight == 0)
+        return true; // a window without size shows nothing
+    if (!buffer.pixels)
         return Fail(ERROR_INVALID_PARAMETER);
     RECT client{0, 0, w->imageWidth, w->imageHeight};
     RECT r = area ? IntersectRect(*area, client) : client;

@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/Text.h"
 #include "platform/window/InputRouter.h"
@@ -399,16 +401,22 @@ void X11Backend::WaitForShm(NativeWindow& n) {
         Window xid;
         int type;
     } match{n.xid, shmCompletion_};
+    auto matches = [](Display*, XEvent* ev, XPointer arg) -> Bool {
+        auto* m = reinterpret_cast<Match*>(arg);
+        return ev->type == m->type &&
+               reinterpret_cast<XShmCompletionEvent*>(ev)->drawable == m->xid;
+    };
+    // Takes only the completion of this window; every other event stays queued for Pump. A put
+    // the server refused sends none: after a second the segment is taken as free again.
     XEvent e;
-    // Takes only the completion of this window; every other event stays queued for Pump.
-    XIfEvent(
-        display_, &e,
-        [](Display*, XEvent* ev, XPointer arg) -> Bool {
-            auto* m = reinterpret_cast<Match*>(arg);
-            return ev->type == m->type &&
-                   reinterpret_cast<XShmCompletionEvent*>(ev)->drawable == m->xid;
-        },
-        reinterpret_cast<XPointer>(&match));
+    uint64_t deadline = GetTickCount64() + 1000;
+    while (!XCheckIfEvent(display_, &e, matches, reinterpret_cast<XPointer>(&match))) {
+        uint64_t now = GetTickCount64();
+        if (now >= deadline)
+            break;
+        pollfd pfd{ConnectionNumber(display_), POLLIN, 0};
+        poll(&pfd, 1, static_cast<int>(deadline - now));
+    }
     n.shmBusy = false;
 }
 
