@@ -19,8 +19,7 @@ constexpr const char* kUsage =
     "                              [--fault PATH:KIND[:VALUE[:TIMES]]]... [--redirect "
     "PATH=URL]...\n"
     "                              [--content-location PATH=URL]... [--requests FILE]\n"
-    "                              [--catalogue FILE[:FORM]] [--keep-alive-catalogue "
-    "FILE[:FORM]]\n"
+    "                              [--catalogue FILE[:FORM]] [--keep-alive-catalogue FILE[:FORM]]\n"
     "\n"
     "  --root DIR        serve the files of DIR (\"/a/b.bin\" is DIR/a/b.bin); DIR must exist\n"
     "  --port N          listen on port N, 0-65535 (default 0: an ephemeral port)\n"
@@ -35,8 +34,7 @@ constexpr const char* kUsage =
     "  --catalogue FILE[:FORM]  serve FILE at /Zidiz/debVigilsafe.dat; FORM is plain (default),\n"
     "                    gzip or chunked_gzip (gzip behind a chunk-size line); \"{port}\" in the\n"
     "                    file becomes the port the service listens on\n"
-    "  --keep-alive-catalogue FILE[:FORM]  the same, keeping the connection open after the\n"
-    "                    answer\n"
+    "  --keep-alive-catalogue FILE[:FORM]  the same, keeping the connection open after the answer\n"
     "  --help            this text\n"
     "\n"
     "Prints the port, then serves until SIGINT or SIGTERM.\n";
@@ -118,7 +116,8 @@ int main(int argc, char** argv) {
             sim::BodyForm form;
             if (!sim::ParseCatalogueFlag(value, path, form) ||
                 !sim::LoadCatalogue(path, form, arg == "--keep-alive-catalogue", service, error))
-                return Usage(arg + " " + value + ": " + (error.empty() ? "not FILE[:FORM]" : error));
+                return Usage(arg + " " + value + ": " +
+                             (error.empty() ? "not FILE[:plain|gzip|chunked_gzip]" : error));
         } else if (arg == "--requests") {
             // Opened once here, so a file that cannot be written is named at the start.
             FILE* log = fopen(value.c_str(), "ab");

@@ -128,6 +128,16 @@ TEST(DeviceChecks, VersionRangesAndEnterpriseEntries) {
     }
 }
 
+TEST(DeviceChecks, UnreadableVersionIsLookedUpTwiceThenRefused) {
+    devtest::InOwnProcess([] {
+        CheckWorld check({Phone("")}, kWithEnt);
+        EXPECT_FALSE(check.app->CheckDealDeviceAbleInstall());
+        EXPECT_EQ(check.Since(), Refused("10107 error 900001"));
+        EXPECT_EQ(check.world.log().Count("miIOSVersion Error !!!"), 1);
+        EXPECT_EQ(check.world.log().Count("Ios Version 0"), 1);
+    });
+}
+
 TEST(DeviceChecks, UnsupportedVersionListStopsAtTheFirstZero) {
     const std::vector<TestPackage> packages = {
         {"p", {Entry("iphone", "p.deb", "1.0", "/Applications/P.app", {0x060000, 0, 0x060101})}}};
