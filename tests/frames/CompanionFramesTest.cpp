@@ -9,9 +9,11 @@
 #include "frames/MessageFrame.h"
 #include "frames/SettingFrame.h"
 #include "platform/Automation.h"
+#include "platform/Environment.h"
 #include "platform/Tray.h"
 #include "platform/Window.h"
 #include "tests/frames/FrameWorld.h"
+#include "ui/host/SkinControl.h"
 
 namespace {
 
@@ -110,6 +112,30 @@ TEST(MainFrame, UnknownCodesChangeNothing) {
             EXPECT_EQ(TextOf(main, 1003), u"Lumora即将为您的iPhone一键安装以下功能：");
         });
     });
+}
+
+// On a system of major version 5 the "_low" layouts are used and the link sits at x 81.
+TEST(MainFrame, OldSystemsUseTheLowLayouts) {
+    const struct {
+        const char* major;
+        const char16_t* layout;
+        int linkX;
+    } cases[] = {{"5", u"MainFrame/VigilFrame_low.dat", 81},
+                 {"6", u"MainFrame/VigilFrame.dat", 85}};
+    for (const auto& c : cases) {
+        platform::SetEnvironmentVariable("VIGIL_OS_MAJOR", std::string(c.major));
+        FrameWorld world;
+        world.Run([&](UiDriver& ui) {
+            ui.OnUi([&] {
+                EXPECT_EQ(GetMainFrameState().layout, c.layout);
+                ui::SkinControl* link = frames::ControlOf(Main(), 1025);
+                ASSERT_NE(link, nullptr);
+                EXPECT_EQ(link->rect().left, c.linkX);
+                EXPECT_EQ(link->rect().top, 327);
+            });
+        });
+    }
+    platform::SetEnvironmentVariable("VIGIL_OS_MAJOR", std::nullopt);
 }
 
 } // namespace
