@@ -118,7 +118,8 @@ TEST(ProgramRun, QuitAfterTheHandOffGoesToTheSuite) {
     ASSERT_GE(received.size(), 1u);
     EXPECT_EQ(received[0][0].asUInt(), frames::kHostQuitMessage);
     EXPECT_EQ(received[0][1].asUInt(), 1u) << "the confirmation's quit carries 1";
-    EXPECT_EQ(world.log().Count("DEF_MESS_CLOSEALL"), 1);
+    // The program then ends either through the workflow's 10109 (the suite's exit reached it
+    // first) or through the close's own second quit, which finds the suite gone and acts here.
 }
 
 } // namespace

@@ -104,6 +104,11 @@ int RunDriven(const std::function<int()>& loop, const std::function<void(UiDrive
     int result = loop();
     driver.MarkLoopEnded();
     thread.join();
+    // Tasks posted after the loop ended are freed unrun (what they refer to is gone).
+    platform::MSG msg;
+    while (platform::PeekMessage(&msg))
+        if (msg.window == driver.window() && msg.message == kTaskMessage)
+            delete reinterpret_cast<Task*>(msg.lParam);
     return result;
 }
 

@@ -38,6 +38,7 @@ public:
     // Set when the loop has returned: tasks are then no longer run.
     void MarkLoopEnded() { loopEnded_ = true; }
     bool loopEnded() const { return loopEnded_; }
+    platform::HWND window() const { return window_; }
 
 private:
     platform::HWND window_ = 0;
