@@ -104,9 +104,11 @@ int RunDriven(const std::function<int()>& loop, const std::function<void(UiDrive
     int result = loop();
     driver.MarkLoopEnded();
     thread.join();
-    // Tasks posted after the loop ended are freed unrun (what they refer to is gone).
+    // Tasks posted after the loop ended are freed unrun (what they refer to is gone). Posted
+    // messages come before timers and paints, so the first of those ends the posted ones.
     platform::MSG msg;
-    while (platform::PeekMessage(&msg))
+    while (platform::PeekMessage(&msg) && msg.message != platform::WM_TIMER &&
+           msg.message != platform::WM_PAINT)
         if (msg.window == driver.window() && msg.message == kTaskMessage)
             delete reinterpret_cast<Task*>(msg.lParam);
     return result;
