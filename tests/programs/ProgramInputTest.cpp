@@ -284,6 +284,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"help", "vigil-test-window-peer", {"--help"}, 0, "usage: vigil-test-window-peer"},
         Case{"no class", "vigil-test-window-peer", {}, 2, "expected one window class name"},
 
+        Case{"help", "vigil-sample-catalogue", {"--help"}, 0, "usage: vigil-sample-catalogue"},
+        Case{"no output folder",
+             "vigil-sample-catalogue",
+             {"{tmp}/t.json"},
+             2,
+             "expected TEMPLATE.json and OUT_DIR"},
+
         Case{"help", "fuzz_http_url", {"--help"}, 0, "usage:"},
         Case{"missing corpus",
              "fuzz_http_url",
