@@ -25,8 +25,16 @@ int Fail(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3)
-        return Fail("usage: vigil-sample-catalogue TEMPLATE.json OUT_DIR KEY=FILE...");
+    constexpr const char* kUsage =
+        "usage: vigil-sample-catalogue TEMPLATE.json OUT_DIR KEY=FILE...";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        printf("%s\n", kUsage);
+        return 0;
+    }
+    if (argc < 3) {
+        fprintf(stderr, "vigil-sample-catalogue: expected TEMPLATE.json and OUT_DIR\n%s\n", kUsage);
+        return 2;
+    }
     std::ifstream in(argv[1], std::ios::binary);
     Json::Value catalogue;
     Json::CharReaderBuilder reader;

@@ -78,6 +78,29 @@ TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped)
     EXPECT_TRUE(logged);
 }
 
+// A hand-edited registry stand-in whose gate key or value has an unexpected JSON type reads as
+// no stamp: the program starts, runs until stopped, and leaves the file as it was.
+TEST_F(ProgramStartTest, GateOfUnexpectedJsonTypesReadsAsNoStamp) {
+    const char* files[] = {
+        R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\NELQ\\Tarvo": "text"}})",
+        R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\NELQ\\Tarvo": {"ForSafeCheck": {"type": 4, "data": -1}}}})",
+        R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\NELQ\\Tarvo": {"ForSafeCheck": {"type": 7, "data": [{}]}}}})",
+        R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\NELQ\\Tarvo": {"ForSafeCheck": {"type": 1, "data": []}}}})",
+        R"({"HKEY_LOCAL_MACHINE": ["SOFTWARE\\NELQ\\Tarvo"]})",
+    };
+    for (const char* file : files) {
+        ASSERT_TRUE(WriteFileAtomically(dir_ / "registry.json", file));
+        ProcessHandle p = StartProcess(QuoteArgument(program_));
+        ASSERT_TRUE(p.valid());
+        EXPECT_TRUE(Eventually([&] { return IsDirectory(dir_ / "appdata/Tarvo"); })) << file;
+        EXPECT_EQ(WaitForProcess(p, 100), std::nullopt) << file << ": still running";
+        kill(p.pid, SIGTERM);
+        EXPECT_EQ(WaitForProcess(p, 10000), 0) << file;
+        EXPECT_EQ(ReadWholeFile(dir_ / "registry.json"), file);
+        std::filesystem::remove_all(dir_ / "appdata");
+    }
+}
+
 // A data folder that cannot be made (a file stands where a folder of its path goes) is logged and
 // the program runs on; the file is left as it was.
 TEST_F(ProgramStartTest, AFileInTheDataFolderPathStaysAndTheRunGoesOn) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/LastError.h"
 #include "platform/Process.h"
@@ -83,8 +84,13 @@ TEST(ProcessTest, LongProgramNamesAreListedWhole) {
     testsupport::ScopedEnv sleepy("VIGIL_SLEEP", "1");
     ProcessHandle p = StartProcess(QuoteArgument(program));
     ASSERT_TRUE(p.valid());
-    auto names = ListProcessNames();
-    EXPECT_NE(std::find(names.begin(), names.end(), "iTunesHelperProgram.exe"), names.end());
+    // The child lists under its own name once its exec is done, not at once after the fork.
+    bool listed = false;
+    for (uint64_t end = GetTickCount64() + 10000; !listed && GetTickCount64() < end; Sleep(5)) {
+        auto names = ListProcessNames();
+        listed = std::find(names.begin(), names.end(), "iTunesHelperProgram.exe") != names.end();
+    }
+    EXPECT_TRUE(listed);
     kill(p.pid, SIGKILL);
     WaitForProcess(p);
 }
