@@ -275,6 +275,23 @@ TEST(DeviceChecks, UnpluggedDeviceIsAwaitedUntilPluggedBack) {
     });
 }
 
+TEST(DeviceChecks, WithoutADeviceThePollingEndsWhenTheWorkflowStops) {
+    devtest::InOwnProcess([] {
+        SimPhone absent = Phone("6.0");
+        absent.attached = false;
+        CheckWorld check({absent}, kWithoutEnt);
+        bool passed = true;
+        std::thread checks([&] { passed = check.app->CheckDealDeviceAbleInstall(); });
+        EXPECT_TRUE(
+            check.receiver.WaitForCode(app::DEF_MESS_SHOWERRORDLG, app::kErrorDeviceDisconnected));
+        check.app->Stop();
+        checks.join();
+        EXPECT_FALSE(passed);
+        EXPECT_EQ(check.Since(), (std::vector<std::string>{"10107 error 900003"}));
+        EXPECT_EQ(check.app->CurrentDeviceId(), "");
+    });
+}
+
 TEST(DeviceChecks, OnlyTheFirstDeviceIsServed) {
     devtest::InOwnProcess([] {
         SimPhone first = Phone("6.0");
