@@ -6,8 +6,14 @@ function(vigil_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # The source and build folders reach the tests both as macros and as environment variables.
-  target_compile_definitions(${name} PRIVATE VIGIL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             VIGIL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Windows builds run under Wine, which shows this machine's root as drive Z:.
+  set(drive "")
+  if(WIN32)
+    set(drive "Z:")
+  endif()
+  target_compile_definitions(${name} PRIVATE VIGIL_SOURCE_DIR="${drive}${CMAKE_SOURCE_DIR}"
+                                             VIGIL_BINARY_DIR="${drive}${CMAKE_BINARY_DIR}"
+                                             VIGIL_EXE_SUFFIX="${CMAKE_EXECUTABLE_SUFFIX}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
                        PROPERTIES ENVIRONMENT "VIGIL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                                   ENVIRONMENT_MODIFICATION "VIGIL_BINARY_DIR=set:${CMAKE_BINARY_DIR}")

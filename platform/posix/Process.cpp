@@ -80,6 +80,14 @@ std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds) 
     return -1;
 }
 
+bool TerminateProcess(ProcessHandle process, uint32_t) {
+    return process.valid() && kill(process.pid, SIGKILL) == 0;
+}
+
+bool RequestProcessStop(ProcessHandle process) {
+    return process.valid() && kill(process.pid, SIGTERM) == 0;
+}
+
 void IgnoreFileSizeLimitSignal() {
     signal(SIGXFSZ, SIG_IGN);
 }

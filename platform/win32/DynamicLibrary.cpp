@@ -1,9 +1,10 @@
 #include "platform/DynamicLibrary.h"
 
-#include <winternl.h>
 
 #include "platform/LastError.h"
 #include "platform/win32/Windows.h"
+
+#include <winternl.h> // needs the declarations above
 
 namespace platform {
 

@@ -1,9 +1,10 @@
 #include "platform/Environment.h"
 
 #include <cstdlib>
-#include <shlobj.h>
 
 #include "platform/win32/Windows.h"
+
+#include <shlobj.h> // needs the declarations above
 
 namespace platform {
 

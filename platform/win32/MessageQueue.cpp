@@ -83,13 +83,23 @@ bool TakeLocked(Queue& q, MSG* msg) {
     return false;
 }
 
-// Waits for a wake-up or the next timer. Event sources are the display backend's, which waits on
-// the system's window messages itself; none is waited on here.
+// Waits for a wake-up, the next timer or a message in the thread's system queue. Of the system's
+// messages, a quit (another program asking this one to end, as a session does) ends the loop;
+// the display backend takes the window messages when it arrives. Event sources belong to that
+// backend, too: none is waited on here.
 void WaitAndPump(Queue& q, int timeoutMs) {
+    DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
     if (q.wake)
-        WaitForSingleObject(q.wake, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+        MsgWaitForMultipleObjects(1, &q.wake, FALSE, timeout, QS_ALLINPUT);
     else
-        Sleep(static_cast<DWORD>(timeoutMs < 0 ? 10 : std::min(timeoutMs, 10)));
+        ::Sleep(std::min<DWORD>(timeout, 10));
+    ::MSG system;
+    while (PeekMessageW(&system, nullptr, 0, 0, PM_REMOVE)) {
+        if (system.message == WM_QUIT) {
+            std::lock_guard<std::mutex> guard(q.lock);
+            q.messages.push_back(MSG{0, WM_QUIT, static_cast<WPARAM>(system.wParam), 0});
+        }
+    }
 }
 
 int NextTimerTimeout(Queue& q) {

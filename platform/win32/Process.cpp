@@ -2,10 +2,11 @@
 
 #include <map>
 #include <mutex>
-#include <tlhelp32.h>
 
 #include "platform/LastError.h"
 #include "platform/win32/Windows.h"
+
+#include <tlhelp32.h> // needs the declarations above
 
 namespace platform {
 
@@ -87,6 +88,34 @@ std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds) 
         }
     }
     return result;
+}
+
+bool TerminateProcess(ProcessHandle process, uint32_t exitCode) {
+    if (!process.valid())
+        return false;
+    HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(process.pid));
+    if (!handle)
+        return false;
+    bool ok = ::TerminateProcess(handle, exitCode) != 0;
+    CloseHandle(handle);
+    return ok;
+}
+
+bool RequestProcessStop(ProcessHandle process) {
+    // A quit message to every thread of the process that has a message queue.
+    if (!process.valid())
+        return false;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    bool delivered = false;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == static_cast<DWORD>(process.pid))
+            delivered |= PostThreadMessageW(entry.th32ThreadID, WM_QUIT, 0, 0) != 0;
+    CloseHandle(snapshot);
+    return delivered;
 }
 
 void IgnoreFileSizeLimitSignal() {

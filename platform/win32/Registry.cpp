@@ -9,8 +9,10 @@
 namespace platform {
 
 namespace {
+// The predefined keys by number: the system's macros for them name a type this namespace hides.
 ::HKEY Root(Hive hive) {
-    return hive == Hive::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    ULONG_PTR root = hive == Hive::LocalMachine ? 0x80000002u : 0x80000001u;
+    return reinterpret_cast<::HKEY>(root);
 }
 ::HKEY Native(HKEY key) {
     return reinterpret_cast<::HKEY>(key);

@@ -1,7 +1,6 @@
 // Starts the installer program the way a user does and watches what the start gate does.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -22,7 +21,7 @@ protected:
     void SetUp() override {
         // A private copy of the program, so its log folder and marker file are the test's own.
         CreateDirectory(dir / "bin");
-        ASSERT_TRUE(CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup", program, false));
+        ASSERT_TRUE(CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup" VIGIL_EXE_SUFFIX, program, false));
         ASSERT_TRUE(WriteFileAtomically(dir / "bin/debuglog.cfg", ""));
     }
     void StoreGate(std::u16string_view value) {
@@ -37,7 +36,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    std::string program = dir / "bin/vigil-setup";
+    std::string program = dir / "bin/vigil-setup" VIGIL_EXE_SUFFIX;
     testsupport::ScopedEnv registry{"VIGIL_REGISTRY", dir / "registry.json"};
     testsupport::ScopedEnv appdata{"VIGIL_APPDATA", dir / "appdata"};
 };
@@ -53,8 +52,7 @@ TEST_F(ProgramStartTest, TodaysStampEndsTheRunWith100AndCreatesNothing) {
 
 TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped) {
     time_t yesterday = time(nullptr) - 24 * 3600;
-    tm y{};
-    localtime_r(&yesterday, &y);
+    tm y = *localtime(&yesterday); // the test's only thread
     LocalTime date;
     date.year = y.tm_year + 1900;
     date.month = y.tm_mon + 1;
@@ -66,7 +64,9 @@ TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped)
         ASSERT_TRUE(p.valid());
         EXPECT_TRUE(Eventually([&] { return IsDirectory(dir / "appdata/Tarvo"); }));
         EXPECT_EQ(WaitForProcess(p, 100), std::nullopt) << "still running";
-        kill(p.pid, SIGTERM); // a session ending: the message loop ends and shutdown runs
+        // A session ending: the message loop ends and shutdown runs. The request is repeated
+        // until the program listens for it.
+        EXPECT_TRUE(Eventually([&] { return RequestProcessStop(p); }));
         EXPECT_EQ(WaitForProcess(p, 10000), 0);
     }
     bool logged = false;

@@ -23,8 +23,7 @@ platform::LocalTime Date(int y, int m, int d) {
 
 std::u16string Yesterday() {
     time_t now = time(nullptr) - 24 * 3600;
-    tm fields{};
-    localtime_r(&now, &fields);
+    tm fields = *localtime(&now); // tests run on one thread
     return FormatDateStamp(Date(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday));
 }
 
