@@ -1,6 +1,5 @@
 #include "platform/DynamicLibrary.h"
 
-
 #include "platform/LastError.h"
 #include "platform/win32/Windows.h"
 

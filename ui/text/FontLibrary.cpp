@@ -111,8 +111,8 @@ ResolvedFace FontLibrary::Match(const std::string& families, int weight, bool ch
     if (auto source = platform::FindFont(request); source && library_) {
         if (source->bytes) {
             resolved.face = OpenBytes(source->bytes, source->family);
-            resolved.embolden = request.bold && resolved.face &&
-                                !(resolved.face->style_flags & FT_STYLE_FLAG_BOLD);
+            resolved.embolden =
+                request.bold && resolved.face && !(resolved.face->style_flags & FT_STYLE_FLAG_BOLD);
         } else {
             resolved.face = Open(source->path, source->index);
             resolved.embolden = source->embolden;
