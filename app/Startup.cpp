@@ -60,21 +60,8 @@ void SaveDontRemind(bool ticked) {
     RegCloseKey(key);
 }
 
-void CreateDirectoryPath(std::string_view path) {
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '\\' && path[i] != '/')
-            continue;
-        std::string prefix(path.substr(0, i));
-        if (prefix.empty())
-            continue; // the root of an absolute path
-        uint32_t attrs = platform::GetFileAttributes(prefix);
-        if (attrs == platform::INVALID_FILE_ATTRIBUTES) {
-            platform::CreateDirectory(prefix);
-        } else if (!(attrs & platform::FILE_ATTRIBUTE_DIRECTORY)) {
-            platform::DeleteFile(prefix);
-            platform::CreateDirectory(prefix);
-        }
-    }
+bool CreateDirectoryPath(std::string_view path) {
+    return platform::CreateParentFolders(path);
 }
 
 std::string DataFolderPath() {
@@ -99,7 +86,11 @@ int RunInstaller(platform::ModuleHandle instance) {
         return kExitDontRemindToday;
 
     platform::IgnoreFileSizeLimitSignal(); // a full disk or quota fails a download, not the run
-    CreateDirectoryPath(DataFolderPath());
+    // Without its data folder the program still runs: nothing at start-up stores files there.
+    std::string failedAt, reason;
+    if (!platform::CreateParentFolders(DataFolderPath(), &failedAt, &reason))
+        logging::Log("Start: no data folder %s: cannot make %s: %s", DataFolderPath().c_str(),
+                     failedAt.c_str(), reason.c_str());
     gInstance = instance;
     ui::OpenSkinArchive(instance);
     ChooseUiFontFace(platform::GetOsMajorVersion());

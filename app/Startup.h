@@ -24,9 +24,10 @@ bool IsDontRemindToday();
 // Stores today's stamp when ticked, else "000". Registry failures are silent.
 void SaveDontRemind(bool ticked);
 
-// Makes every folder of `path` up to its last separator ('\\' or '/'): a missing one is created,
-// a file in the way is replaced by a folder, an existing folder is kept.
-void CreateDirectoryPath(std::string_view path);
+// The directory maker: every folder of `path` up to its last separator ('\\' or '/'); a missing
+// one is created, an existing folder is kept. A file (or anything but a folder) in the way is never
+// deleted: the maker stops there and answers false (see platform::CreateParentFolders).
+bool CreateDirectoryPath(std::string_view path);
 
 // The per-user data folder, with its trailing separator.
 std::string DataFolderPath();

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "device/Sessions.h"
+#include "device/Subscribe.h"
 
 namespace device {
 

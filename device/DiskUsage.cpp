@@ -1,6 +1,8 @@
+#include "device/DiskUsage.h"
+
 #include "device/CFHolder.h"
 #include "device/Errors.h"
-#include "device/Values.h"
+#include "device/ValueText.h"
 #include "platform/LastError.h"
 
 namespace device {

@@ -2,7 +2,7 @@
 // Every entry the binding resolves, library by library, in the order it resolves them:
 // X(name, slot type, kind). Kind Function and Address keep the exported symbol's address; Value
 // keeps the object that an exported pointer variable points to.
-#include "device/AppleContract.h"
+#include "device/contract/AppleContract.h"
 
 #define MD_AIR_TRAFFIC_HOST_ENTRIES(X)                                                             \
     X(ATHostConnectionCreateWithLibrary, MdUnusedEntry, Function)                                  \

@@ -5,7 +5,7 @@
 // one on unchanged.
 #include <cstdint>
 
-#include "device/AppleContract.h"
+#include "device/contract/AppleContract.h"
 
 namespace device {
 

@@ -1,6 +1,8 @@
+#include "device/PackVersion.h"
+
 #include <cctype>
 
-#include "device/Values.h"
+#include "device/ValueText.h"
 
 namespace device {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Device services: a plain one gives a socket, a secure one a service connection that the file
 // service runs on. Each start opens and closes its own session.
-#include "device/AppleContract.h"
+#include "device/contract/AppleContract.h"
 
 namespace device {
 

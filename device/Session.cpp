@@ -1,3 +1,5 @@
+#include "device/Session.h"
+
 #include "device/DeviceTable.h"
 #include "device/EntryTable.h"
 #include "device/Errors.h"
@@ -59,6 +61,27 @@ int MdDisconnect(AMDeviceRef device) {
         MdEntries().AMDeviceDisconnect(device);
     }
     return 0;
+}
+
+int MdIsDevicePresent(AMDeviceRef device) {
+    MdDeviceTable& table = MdDevices();
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.entries.find(MdDeviceKey(device));
+    return it == table.entries.end() ? 0 : static_cast<int>(it->second.flags);
+}
+
+MdSession::MdSession(AMDeviceRef device) : device_(device) {
+    connected_ = MdConnect(device) == 0;
+    if (!connected_)
+        error_ = platform::GetLastError();
+}
+
+MdSession::~MdSession() {
+    if (!connected_)
+        return;
+    uint32_t kept = platform::GetLastError();
+    MdDisconnect(device_);
+    platform::SetLastError(kept);
 }
 
 } // namespace device

@@ -1,3 +1,5 @@
+#include "device/Subscribe.h"
+
 #include "device/Binding.h"
 #include "device/DeviceTable.h"
 #include "device/EntryTable.h"
@@ -5,10 +7,6 @@
 #include "platform/LastError.h"
 
 namespace device {
-
-uint32_t MdLastError() {
-    return platform::GetLastError();
-}
 
 int MdSubscribe(MdDeviceListener listener) {
     if (MdPrepareEnvironment() != 0) {

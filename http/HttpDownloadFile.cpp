@@ -1,10 +1,13 @@
 #include "http/HttpDownloadFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "http/HttpClient.h"
 #include "http/HttpHeader.h"
 #include "http/HttpRequest.h"
+#include "http/HttpResponse.h"
 #include "log/Log.h"
 #include "platform/Clock.h"
 
@@ -177,7 +180,8 @@ bool Download::Finish(HttpClient& client, Phase phase) {
 Download::Phase Download::Receive(HttpClient& client) {
     bool first = true;
     for (;;) {
-        int64_t got = client.Receive();
+        // The header is looked for in the first chunk; the body then comes in whole blocks.
+        int64_t got = first ? client.Receive() : client.ReceiveBlock();
         if (got <= 0) {
             logging::Log("receiveGetBuff Error receivedBytes=%s %s", Decimal(attemptBytes_).c_str(),
                          url_.c_str());
@@ -203,25 +207,26 @@ Download::Phase Download::Receive(HttpClient& client) {
 
 Download::Phase Download::FirstChunk(std::string_view chunk, bool& wantBody,
                                      std::string_view& body) {
-    int status = ParseHttpStatus(chunk);
-    if (status < 0) {
+    std::optional<HttpResponse> response = SplitHttpResponse(chunk);
+    if (!response) {
         logging::Log("GetHeadStatus Error %s", url_.c_str());
         return Phase::Ended;
     }
+    int status = response->status;
     lastStatus_ = status;
     if (info_)
         info_->status = status;
     logging::Log("FileTransState=%d lbSetRange=%d", status, rangeAsked_ ? 1 : 0);
-    std::string_view header = *HttpHeaderText(chunk);
+    std::string_view header = response->header;
     if (!(status == 206 || (status == 200 && !rangeAsked_)))
         logging::Log("FILETrans Buff \n%s %s", url_.c_str(), std::string(header).c_str());
-    body = chunk.substr(header.size() + 4);
+    body = response->body;
     if (status == 206) {
         int64_t total = HttpContentRangeTotal(header);
         if (total < 0) {
             logging::Log("Error RangeSize < 0");
             // Content-Length of a 206 counts the bytes from the offset on, not the whole file.
-            int64_t length = HttpContentLength(header);
+            int64_t length = response->contentLength;
             total = length < 0 ? -1 : fileBytes_ + length;
         }
         if (total < 0) {
@@ -233,7 +238,7 @@ Download::Phase Download::FirstChunk(std::string_view chunk, bool& wantBody,
         logging::Log("Total Size %s", Decimal(totalSize_).c_str());
         wantBody = true;
     } else if (status == 200) {
-        int64_t length = HttpContentLength(header);
+        int64_t length = response->contentLength;
         if (length < 0) {
             logging::Log("GetHeadContentLength Error %s", url_.c_str());
             return Phase::Ended;
@@ -253,7 +258,7 @@ Download::Phase Download::FirstChunk(std::string_view chunk, bool& wantBody,
     } else if (status >= 300 && status <= 399) {
         // A redirect starts the count of attempts afresh, but only as often as attempts are
         // allowed and only towards a target that parses: a loop of redirects still ends.
-        std::optional<std::string> target = HttpRedirectTarget(header);
+        const std::optional<std::string>& target = response->redirectTarget;
         if (target && redirectsFollowed_ < maxAttempts_ && FollowRedirect(url_, *target)) {
             ++redirectsFollowed_;
             retTest_ = 0;
@@ -267,7 +272,10 @@ Download::Phase Download::FirstChunk(std::string_view chunk, bool& wantBody,
 }
 
 Download::Phase Download::Write(std::string_view bytes) {
-    // Unbuffered, so the count fwrite returns is what reached the file: its growth.
+    // What one receive brought goes to the file in one write (unbuffered, so the count fwrite
+    // returns is what reached the file); the progress callback still sees it chunk by chunk. A
+    // callback that cancels after an early chunk has the file cut back to the bytes it was told
+    // of, so a cancelled file holds exactly what was reported.
     size_t written = fwrite(bytes.data(), 1, bytes.size(), file_);
     if (written != bytes.size()) {
         logging::Log("Write File Error !!!");
@@ -275,14 +283,23 @@ Download::Phase Download::Write(std::string_view bytes) {
         extra_ = 0;
         return Phase::WriteError;
     }
-    int64_t count = static_cast<int64_t>(bytes.size());
-    fileBytes_ += count;
-    attemptBytes_ += count;
     retTest_ = 0;
-    if (callback_ && callback_(context_, kHttpPhaseChunkWritten, ReportedTotal(), fileBytes_,
-                               attemptBytes_, count) < 0) {
-        result_ = kHttpDownloadCancelled;
-        return Phase::Leave;
+    while (!bytes.empty()) {
+        int64_t count = static_cast<int64_t>(std::min(bytes.size(), HttpClient::kChunkBytes));
+        bytes.remove_prefix(static_cast<size_t>(count));
+        fileBytes_ += count;
+        attemptBytes_ += count;
+        if (callback_ && callback_(context_, kHttpPhaseChunkWritten, ReportedTotal(), fileBytes_,
+                                   attemptBytes_, count) < 0) {
+            result_ = kHttpDownloadCancelled;
+            if (!bytes.empty()) {
+                std::error_code
+                    ignored; // a file that cannot be cut keeps correct bytes past the end
+                std::filesystem::resize_file(localPath_, static_cast<uintmax_t>(fileBytes_),
+                                             ignored);
+            }
+            return Phase::Leave;
+        }
     }
     if (Complete())
         result_ = kHttpDownloadComplete;
@@ -299,13 +316,11 @@ bool Download::FileWasComplete(HttpClient& client, bool& receivedData) {
     if (got <= 0)
         return false;
     receivedData = true;
-    std::string_view chunk = client.received();
-    int status = ParseHttpStatus(chunk);
-    if (status != 200)
+    std::optional<HttpResponse> response = SplitHttpResponse(client.received());
+    if (!response || response->status != 200)
         return false;
-    int64_t length = HttpContentLength(*HttpHeaderText(chunk));
     // Equal, not at least: a local file longer than the server's is not that file.
-    return length >= 0 && fileBytes_ == length;
+    return response->contentLength >= 0 && fileBytes_ == response->contentLength;
 }
 
 // Waits (retTest + 1) x 3 steps of 300 ms, asking the callback before each; false on cancel.

@@ -69,6 +69,11 @@ std::optional<std::string> HttpRedirectTarget(std::string_view header) {
     return std::string(line->substr(line->find(':') + 1));
 }
 
+bool HttpIsChunked(std::string_view header) {
+    std::optional<std::string_view> line = HeaderLine(header, "Transfer-Encoding:");
+    return line && FindNoCase(*line, "chunked") != std::string_view::npos;
+}
+
 int64_t HttpContentLength(std::string_view header) {
     std::optional<std::string_view> line = HeaderLine(header, "Content-Length:");
     if (!line)

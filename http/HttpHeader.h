@@ -21,6 +21,9 @@ int ParseHttpStatus(std::string_view response);
 // untrimmed), or nothing when neither is present. Names match without regard to case.
 std::optional<std::string> HttpRedirectTarget(std::string_view header);
 
+// Whether "Transfer-Encoding:" names "chunked" (without regard to case).
+bool HttpIsChunked(std::string_view header);
+
 // "Content-Length:" as a signed 64-bit number, -1 when missing or naming no number.
 int64_t HttpContentLength(std::string_view header);
 

@@ -1,16 +1,16 @@
 #include "http/HttpRequest.h"
 
-#include "http/HttpHeader.h"
+#include "http/HttpBodyEnd.h"
+#include "http/HttpResponse.h"
 #include "log/Log.h"
+#include "platform/Text.h"
 
 namespace http {
 
 bool FollowRedirect(std::string& url, std::string_view target) {
-    size_t first = target.find_first_not_of(' ');
-    size_t last = target.find_last_not_of(' ');
-    if (first == std::string_view::npos)
+    target = platform::TrimBlanks(target);
+    if (target.empty())
         return false;
-    target = target.substr(first, last - first + 1);
     HttpUrl parsed;
     if (parsed.Set(target) != 0)
         return false;
@@ -38,32 +38,36 @@ int HttpRequest(const std::string& url, const HttpHeaders& headers, const HttpFo
             failCode = client.failCode();
             continue;
         }
-        bool first = true;
+        // The body's end by its length or its last chunk; until the header arrives, none.
+        std::optional<HttpBodyEnd> end;
         for (;;) {
             int64_t got = client.Receive();
             if (got <= 0)
                 break;
             std::string_view chunk = client.received();
-            if (!first) {
+            if (end) {
                 body.append(chunk);
+                if (end->Feed(chunk))
+                    break;
                 continue;
             }
-            first = false;
-            status = ParseHttpStatus(chunk);
-            if (status < 0)
-                break;
-            std::string_view head = *HttpHeaderText(chunk);
+            std::optional<HttpResponse> response = SplitHttpResponse(chunk);
+            if (!response)
+                break; // the first chunk holds no whole header
+            status = response->status;
             if (status >= 300 && status <= 399) {
-                if (std::optional<std::string> to = HttpRedirectTarget(head))
-                    FollowRedirect(current, *to);
+                if (response->redirectTarget)
+                    FollowRedirect(current, *response->redirectTarget);
                 logging::Log("Quary Url 3XX Change To  %s", current.c_str());
                 break; // no body: the next attempt asks the new URL
             }
-            header.assign(head);
-            std::string_view rest = chunk.substr(head.size() + 4);
-            body.append(rest);
-            if (rest.empty())
+            header.assign(response->header);
+            body.append(response->body);
+            if (response->body.empty())
                 logging::Log("Send Get Only Head !!!");
+            end.emplace(*response);
+            if (end->Feed(response->body))
+                break;
         }
         if (!body.empty()) {
             client.Close();

@@ -1,12 +1,14 @@
 #pragma once
-// One TCP stream socket of the HTTP client, over POSIX sockets, with its time-outs and the kind
-// and system error code of its last failure.
+// One TCP stream socket of the HTTP client, over the platform layer's sockets, with its time-outs
+// and the kind and system error code of its last failure.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/Socket.h"
 
 namespace http {
 
@@ -44,7 +46,7 @@ public:
     int64_t Receive(std::span<char> buffer, size_t maxBytes);
     void Close();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return socket_ != platform::kNoSocket; }
     const std::string& address() const { return address_; }
     int failKind() const { return failKind_; }
     // errno of the failing call, or the resolver's code for kind 2.
@@ -53,7 +55,7 @@ public:
 private:
     bool Fail(int kind, int code);
 
-    int fd_ = -1;
+    platform::SocketHandle socket_ = platform::kNoSocket;
     uint32_t ipv4_ = 0; // network order
     int port_ = 0;
     std::string address_;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/Text.h"
+
 #include "http/HttpNumber.h"
 
 namespace http {
@@ -75,10 +77,7 @@ std::string LastHttpUrlMessage() {
 }
 
 int HttpUrl::Set(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    size_t last = text.find_last_not_of(' ');
-    text =
-        first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+    text = platform::TrimBlanks(text);
     std::string newHost;
     int newPort = 80;
     std::string newPath;

@@ -26,10 +26,18 @@ bool DeleteFile(std::string_view path);
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 bool MoveFile(std::string_view from, std::string_view to);
 
+// Makes every folder of `path` up to its last separator ('/' or '\\'); folders already there
+// (or links to folders) are kept, and a path without a separator makes nothing. Never deletes or
+// replaces anything: where something that is not a folder stands in the way, or a folder cannot
+// be made, it stops there and returns false with the last error set; `failedAt` then names the
+// prefix that stopped it and `reason` the system's text for why.
+bool CreateParentFolders(std::string_view path, std::string* failedAt = nullptr,
+                         std::string* reason = nullptr);
+
 // Whole-file helpers for small files (settings, lists); false / nullopt on failure.
 std::optional<std::string> ReadWholeFile(std::string_view path);
 // Writes a temporary file beside the target and renames it into place, so readers never see a
-// torn file.
+// torn file. A path that is a symbolic link is written at the link's target; the link stays.
 bool WriteFileAtomically(std::string_view path, std::string_view bytes);
 
 // Converts '\\' separators to this platform's '/'.

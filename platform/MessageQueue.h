@@ -28,7 +28,8 @@ bool IsWindow(HWND window);
 
 // Posts to the queue of the user-interface thread. Window 0 posts a thread message (dispatched to
 // nobody, seen by GetMessage). Returns false, with ERROR_INVALID_WINDOW_HANDLE, for a window that
-// is not registered; the caller keeps whatever lParam points to.
+// is not registered; the caller keeps whatever lParam points to. A window of another process is
+// reached through the window service (WindowService.h).
 bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // Calls the window's procedure at once on the calling thread (the user-interface thread).
 LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
@@ -41,7 +42,11 @@ bool PeekMessage(MSG* msg);
 void TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 
-// Window timers: WM_TIMER with wParam = id every `milliseconds`, until killed or the window goes.
+// Window timers: WM_TIMER with wParam = id every `milliseconds` (at least 10), until killed or
+// the window goes. Setting an existing id restarts it with the new period. A timer fires only
+// when no posted message and no paint is waiting, and never more than once per turn of the loop:
+// periods missed while the thread was busy coalesce into one WM_TIMER.
+constexpr uint32_t kMinimumTimerPeriod = 10;
 bool SetTimer(HWND window, uintptr_t id, uint32_t milliseconds);
 bool KillTimer(HWND window, uintptr_t id);
 
@@ -50,9 +55,12 @@ class EventSource {
 public:
     virtual ~EventSource() = default;
     virtual int Descriptor() const = 0;
-    // Called on the user-interface thread when the descriptor is readable, or when the loop asks
-    // for pending events; dispatches or posts what arrived.
+    // Called on the user-interface thread when the descriptor is readable, or when Pending says
+    // so; dispatches or posts what arrived.
     virtual void Pump() = 0;
+    // Called before the loop waits: whether events were already read in (so the descriptor
+    // would not show them) and Pump should run now. A source may flush its output here.
+    virtual bool Pending() { return false; }
 };
 void AddEventSource(EventSource* source);
 void RemoveEventSource(EventSource* source);

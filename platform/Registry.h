@@ -7,8 +7,11 @@
 // each maps a key path to an object of values. A REG_SZ value is a plain JSON string; any other
 // type is {"type": N, "data": ...} (a number for REG_DWORD/REG_QWORD, a string for REG_EXPAND_SZ,
 // an array of strings for REG_MULTI_SZ, a lower-case hex string for everything else).
-// Writes replace the file atomically under an advisory lock. A file that does not parse reads as
-// empty and is never overwritten: writes to it fail and the damaged file stays for inspection.
+// Writes replace the file atomically under an advisory lock; a file reached through a symbolic
+// link is written at the link's target, and the link stays. A file that does not parse reads as
+// empty; one whose hives or keys are not JSON objects reads as far as it is sound. Neither is ever
+// overwritten: writes to it fail and the damaged file stays for inspection. A value of another
+// type than its "type" says reads as absent.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,5 +66,8 @@ std::optional<uint32_t> RegReadDword(Hive hive, std::u16string_view path, std::u
 bool RegWriteDword(Hive hive, std::u16string_view path, std::u16string_view name, uint32_t value);
 // The file the stand-in uses now.
 std::string RegistryFilePath();
+// Why the last failed write of the calling thread failed: the file and the reason ("...: not
+// valid JSON, left as it is: ...", "...: Permission denied").
+std::string RegistryLastFailure();
 
 } // namespace platform

@@ -19,6 +19,8 @@ std::string Utf16ToAnsi(std::u16string_view text);
 // ASCII-only case folding, the way the registry and the skin archive compare names.
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCase(std::string_view a, std::string_view b);
+// The text without the blanks (spaces and tabs) at its ends.
+std::string_view TrimBlanks(std::string_view text);
 // The value of one hexadecimal digit of either case, or -1.
 constexpr int HexDigitValue(char32_t c) {
     return (c >= '0' && c <= '9')   ? int(c - '0')

@@ -105,4 +105,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return EqualsNoCaseImpl(a, b);
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,33 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     return ok;
 }
 
+bool CreateParentFolders(std::string_view path, std::string* failedAt, std::string* reason) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '\\' && path[i] != '/')
+            continue;
+        std::string prefix = NativePath(path.substr(0, i));
+        if (prefix.empty())
+            continue; // the root of an absolute path
+        struct stat st {};
+        int err = 0;
+        if (stat(prefix.c_str(), &st) == 0)
+            err = S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        else if (errno != ENOENT)
+            err = errno;
+        else if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
+            err = errno; // EEXIST: another process made it first
+        if (err != 0) {
+            if (failedAt)
+                *failedAt = prefix;
+            if (reason)
+                *reason = strerror(err);
+            errno = err;
+            return Fail();
+        }
+    }
+    return true;
+}
+
 bool MoveFile(std::string_view from, std::string_view to) {
     return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0 || Fail();
 }
@@ -145,8 +173,33 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
     return data;
 }
 
+namespace {
+// The file a path names once symbolic links in its last part are followed (a link to a link
+// too), so a write replaces the file and leaves the links as they are. A loop of links ends after
+// as many steps as the system allows and names the last link reached.
+std::string FollowLinks(std::string path) {
+    for (int step = 0; step < 40; ++step) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0)
+            return path;
+        target.resize(static_cast<size_t>(n));
+        if (target.front() != '/') {
+            size_t slash = path.rfind('/');
+            target =
+                (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = target;
+    }
+    return path;
+}
+} // namespace
+
 bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
-    std::string target = NativePath(path);
+    std::string target = FollowLinks(NativePath(path));
     std::string temp = target + ".tmp." + std::to_string(getpid());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)

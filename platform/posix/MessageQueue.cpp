@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/LastError.h"
+#include "platform/window/QueueLinks.h"
 
 namespace platform {
 
@@ -33,7 +34,7 @@ struct Queue {
     std::map<HWND, WindowProc> windows;
     std::vector<Timer> timers;
     std::vector<EventSource*> sources;
-    HWND nextHandle = 0x10000;
+    uint32_t nextHandle = 0x10000;
     int wakeRead = -1;
     int wakeWrite = -1;
 
@@ -78,23 +79,44 @@ void CheckTerminationSignal(Queue& q) {
     }
 }
 
-// Takes a posted message, else a due timer's WM_TIMER. Called with the lock held.
-bool TakeLocked(Queue& q, MSG* msg) {
+// Takes a posted message. Called with the lock held.
+bool TakePostedLocked(Queue& q, MSG* msg) {
     CheckTerminationSignal(q);
-    if (!q.messages.empty()) {
-        *msg = q.messages.front();
-        q.messages.pop_front();
-        return true;
-    }
+    if (q.messages.empty())
+        return false;
+    *msg = q.messages.front();
+    q.messages.pop_front();
+    return true;
+}
+
+// Takes the WM_TIMER of the timer that has been due longest. A timer that missed several periods
+// fires once and is next due one period from now, so at most one WM_TIMER of a timer is ever
+// pending. Called with the lock held.
+bool TakeTimerLocked(Queue& q, MSG* msg) {
     uint64_t now = GetTickCount64();
-    for (auto& t : q.timers) {
-        if (t.due <= now) {
-            t.due = now + t.period;
-            *msg = MSG{t.window, WM_TIMER, t.id, 0};
+    Timer* first = nullptr;
+    for (auto& t : q.timers)
+        if (t.due <= now && (!first || t.due < first->due))
+            first = &t;
+    if (!first)
+        return false;
+    first->due = now + first->period;
+    *msg = MSG{first->window, WM_TIMER, first->id, 0};
+    return true;
+}
+
+// Posted messages first, then WM_PAINT of windows with an invalid area, then timers: the order
+// in which the program's original platform hands them out.
+bool Take(Queue& q, MSG* msg) {
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (TakePostedLocked(q, msg))
             return true;
-        }
     }
-    return false;
+    if (window::TakePaintMessage(msg)) // the window table is the UI thread's; no lock needed
+        return true;
+    std::lock_guard<std::mutex> guard(q.lock);
+    return TakeTimerLocked(q, msg);
 }
 
 // Waits for a wake-up, an event source or the next timer, then pumps what is ready.
@@ -103,6 +125,14 @@ void WaitAndPump(Queue& q, int timeoutMs) {
     {
         std::lock_guard<std::mutex> guard(q.lock);
         sources = q.sources;
+    }
+    // Events a source has already read in (an X connection buffers them) are pumped without
+    // waiting: the descriptor would not tell about them.
+    for (auto* s : sources) {
+        if (s->Pending()) {
+            s->Pump();
+            return;
+        }
     }
     std::vector<pollfd> fds;
     fds.push_back(pollfd{q.wakeRead, POLLIN, 0});
@@ -123,7 +153,7 @@ void WaitAndPump(Queue& q, int timeoutMs) {
 
 int NextTimerTimeout(Queue& q) {
     std::lock_guard<std::mutex> guard(q.lock);
-    if (!q.messages.empty() || gTerminationSignalled)
+    if (!q.messages.empty() || gTerminationSignalled || window::PaintPending())
         return 0;
     if (q.timers.empty())
         return -1;
@@ -139,7 +169,8 @@ int NextTimerTimeout(Queue& q) {
 HWND RegisterWindow(WindowProc proc) {
     Queue& q = TheQueue();
     std::lock_guard<std::mutex> guard(q.lock);
-    HWND handle = q.nextHandle;
+    // The process id in the upper half makes the handle name its process (WindowService.h).
+    HWND handle = (static_cast<HWND>(getpid()) << 32) | q.nextHandle;
     q.nextHandle += 0x10;
     q.windows[handle] = std::move(proc);
     return handle;
@@ -159,6 +190,8 @@ bool IsWindow(HWND window) {
 }
 
 bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (window::IsForeignHandle(window))
+        return window::PostRemoteMessage(window, message, wParam, lParam);
     Queue& q = TheQueue();
     {
         std::lock_guard<std::mutex> guard(q.lock);
@@ -173,6 +206,8 @@ bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (window::IsForeignHandle(window))
+        return window::SendRemoteMessage(window, message, wParam, lParam);
     WindowProc proc;
     {
         Queue& q = TheQueue();
@@ -199,18 +234,14 @@ void PostQuitMessage(int exitCode) {
 bool PeekMessage(MSG* msg) {
     Queue& q = TheQueue();
     WaitAndPump(q, 0);
-    std::lock_guard<std::mutex> guard(q.lock);
-    return TakeLocked(q, msg);
+    return Take(q, msg);
 }
 
 bool GetMessage(MSG* msg) {
     Queue& q = TheQueue();
     for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(q.lock);
-            if (TakeLocked(q, msg))
-                return msg->message != WM_QUIT;
-        }
+        if (Take(q, msg))
+            return msg->message != WM_QUIT;
         WaitAndPump(q, NextTimerTimeout(q));
     }
 }
@@ -233,7 +264,7 @@ bool SetTimer(HWND window, uintptr_t id, uint32_t milliseconds) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
-        uint32_t period = std::max<uint32_t>(milliseconds, 1);
+        uint32_t period = std::max<uint32_t>(milliseconds, kMinimumTimerPeriod);
         uint64_t due = GetTickCount64() + period;
         for (auto& t : q.timers) {
             if (t.window == window && t.id == id) {

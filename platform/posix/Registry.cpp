@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <json/json.h>
@@ -52,29 +53,63 @@ private:
     int fd_ = -1;
 };
 
+// Why the last write of this thread failed: the file and the reason. Each thread keeps its own,
+// so no lock is needed.
+thread_local std::string tLastFailure;
+
 struct Document {
     Json::Value root{Json::objectValue};
-    bool damaged = false; // present but not a JSON object: read as empty, never written
+    // Read as far as it is sound, never written: the file cannot be read, is not a JSON object,
+    // or a hive or key in it is not an object.
+    bool damaged = false;
 };
+
+// Why a parsed file is not a sound registry, or empty when it is.
+std::string Unsound(const Json::Value& root) {
+    if (!root.isObject())
+        return "its top level is not a JSON object";
+    for (const std::string& hiveName : root.getMemberNames()) {
+        const Json::Value& hive = root[hiveName];
+        bool known = EqualsNoCase(std::string_view(hiveName), "HKEY_LOCAL_MACHINE") ||
+                     EqualsNoCase(std::string_view(hiveName), "HKEY_CURRENT_USER");
+        if (!known)
+            continue;
+        if (!hive.isObject())
+            return "hive " + hiveName + " is not a JSON object";
+        for (const std::string& keyName : hive.getMemberNames())
+            if (!hive[keyName].isObject())
+                return "key " + hiveName + "\\" + keyName + " is not a JSON object";
+    }
+    return {};
+}
 
 Document Load() {
     Document doc;
-    auto text = ReadWholeFile(RegistryFilePath());
+    std::string path = RegistryFilePath();
+    auto text = ReadWholeFile(path);
     if (!text) {
         // Only a missing file is an empty registry; one that cannot be read must not be replaced.
+        int err = errno;
         doc.damaged = GetLastError() != ERROR_FILE_NOT_FOUND;
+        if (doc.damaged)
+            tLastFailure = path + ": cannot be read: " + strerror(err);
         return doc;
     }
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     Json::Value parsed;
-    if (!reader->parse(text->data(), text->data() + text->size(), &parsed, &errors) ||
-        !parsed.isObject()) {
+    if (!reader->parse(text->data(), text->data() + text->size(), &parsed, &errors)) {
         doc.damaged = true;
+        tLastFailure = path + ": not valid JSON, left as it is: " + errors;
         return doc;
     }
-    doc.root = parsed;
+    if (std::string why = Unsound(parsed); !why.empty()) {
+        doc.damaged = true;
+        tLastFailure = path + ": damaged, left as it is: " + why;
+    }
+    if (parsed.isObject())
+        doc.root = parsed;
     return doc;
 }
 
@@ -82,14 +117,19 @@ bool Store(const Document& doc) {
     if (doc.damaged)
         return false;
     std::string path = RegistryFilePath();
-    // Create missing parent folders, one level at a time.
-    for (size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/')
-            CreateDirectory(path.substr(0, i));
+    std::string failedAt, reason;
+    if (!CreateParentFolders(path, &failedAt, &reason)) {
+        tLastFailure = path + ": cannot make " + failedAt + ": " + reason;
+        return false;
+    }
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "  ";
     writer["emitUTF8"] = true;
-    return WriteFileAtomically(path, Json::writeString(writer, doc.root) + "\n");
+    if (!WriteFileAtomically(path, Json::writeString(writer, doc.root) + "\n")) {
+        tLastFailure = path + ": " + strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 // Finds a member whose name equals `name` without regard to ASCII case.
@@ -175,16 +215,18 @@ bool Decode(const Json::Value& v, uint32_t* type, std::vector<uint8_t>* bytes) {
         *bytes = Utf16Bytes(Utf8ToUtf16(v.asString()), true);
         return true;
     }
+    // Every accessor below is guarded by a type check: a hand-edited value of another type reads
+    // as absent instead of throwing.
     if (!v.isObject() || !v["type"].isUInt())
         return false;
     *type = v["type"].asUInt();
     const Json::Value& data = v["data"];
     bytes->clear();
-    if (*type == REG_DWORD && data.isIntegral()) {
+    if (*type == REG_DWORD && data.isUInt64()) {
         uint32_t n = static_cast<uint32_t>(data.asUInt64());
         for (int i = 0; i < 4; ++i)
             bytes->push_back(static_cast<uint8_t>(n >> (8 * i)));
-    } else if (*type == REG_QWORD && data.isIntegral()) {
+    } else if (*type == REG_QWORD && data.isUInt64()) {
         uint64_t n = data.asUInt64();
         for (int i = 0; i < 8; ++i)
             bytes->push_back(static_cast<uint8_t>(n >> (8 * i)));
@@ -192,6 +234,8 @@ bool Decode(const Json::Value& v, uint32_t* type, std::vector<uint8_t>* bytes) {
         *bytes = Utf16Bytes(Utf8ToUtf16(data.asString()), true);
     } else if (*type == REG_MULTI_SZ && data.isArray()) {
         for (const auto& s : data) {
+            if (!s.isString())
+                return false;
             auto part = Utf16Bytes(Utf8ToUtf16(s.asString()), true);
             bytes->insert(bytes->end(), part.begin(), part.end());
         }
@@ -260,12 +304,13 @@ long OpenImpl(Hive hive, std::u16string_view path, uint32_t access, HKEY* key, b
     FileLock fileLock(RegistryFilePath());
     Document doc = Load();
     const Json::Value* hiveObject = FindNoCase(doc.root, HiveName(hive));
-    bool exists = hiveObject && FindNoCase(*hiveObject, keyPath);
+    const Json::Value* found = hiveObject ? FindNoCase(*hiveObject, keyPath) : nullptr;
+    bool exists = found && found->isObject();
     if (!exists) {
         if (!create)
             return ERROR_FILE_NOT_FOUND;
         if (doc.damaged)
-            return ERROR_WRITE_FAULT;
+            return ERROR_WRITE_FAULT; // never written, whatever is asked
         Json::Value& h = doc.root[HiveName(hive)];
         if (!h.isObject())
             h = Json::Value(Json::objectValue);
@@ -279,6 +324,10 @@ long OpenImpl(Hive hive, std::u16string_view path, uint32_t access, HKEY* key, b
 }
 
 } // namespace
+
+std::string RegistryLastFailure() {
+    return tLastFailure;
+}
 
 std::string RegistryFilePath() {
     if (auto v = GetEnvironmentVariable("VIGIL_REGISTRY"); v && !v->empty())

@@ -27,3 +27,11 @@ build_tree() {
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
 }
+
+# build_targets DIR TARGET...: configures DIR and builds only the named targets and what they
+# need, so a command that runs two programs does not wait for every test to build.
+build_targets() {
+    local dir="$1"; shift
+    cmake -S "$ROOT" -B "$dir" -G Ninja >/dev/null
+    cmake --build "$dir" -j "$JOBS" --target "$@"
+}

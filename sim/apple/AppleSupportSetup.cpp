@@ -1,5 +1,7 @@
 #include "sim/apple/AppleSupportSetup.h"
 
+#include <cerrno>
+
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -46,8 +48,9 @@ std::string SendDeviceControl(const std::string& socketPath, const std::string& 
     address.sun_family = AF_UNIX;
     memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::string reason = strerror(errno);
         close(fd);
-        return "error cannot reach " + socketPath;
+        return "error cannot reach " + socketPath + ": " + reason;
     }
     std::string line = command + "\n";
     send(fd, line.data(), line.size(), MSG_NOSIGNAL);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/AppleContract.h"
+#include "device/contract/AppleContract.h"
 
 #define SIM_EXPORT extern "C" __attribute__((visibility("default")))
 

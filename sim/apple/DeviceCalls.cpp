@@ -1,6 +1,7 @@
 // Notifications, connection, pairing, sessions and values of the simulated devices.
 #include <type_traits>
 
+#include "platform/JsonRead.h"
 #include "sim/apple/DeviceControl.h"
 #include "sim/apple/JsonValue.h"
 #include "sim/apple/SimErrors.h"
@@ -31,7 +32,7 @@ SIM_EXPORT int AMDeviceNotificationSubscribe(device::AMDeviceNotificationCallbac
 
 SIM_EXPORT int AMDeviceConnect(AMDeviceRef handle) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->config.attached)
         return kErrorNotConnected;
@@ -41,7 +42,7 @@ SIM_EXPORT int AMDeviceConnect(AMDeviceRef handle) {
 
 SIM_EXPORT int AMDeviceDisconnect(AMDeviceRef handle) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     if (!device)
         return kErrorNotConnected;
@@ -52,14 +53,14 @@ SIM_EXPORT int AMDeviceDisconnect(AMDeviceRef handle) {
 
 SIM_EXPORT int AMDeviceIsPaired(AMDeviceRef handle) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     return device && device->config.paired ? 1 : 0;
 }
 
 SIM_EXPORT int AMDeviceValidatePairing(AMDeviceRef handle) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->connected)
         return kErrorNotConnected;
@@ -68,7 +69,7 @@ SIM_EXPORT int AMDeviceValidatePairing(AMDeviceRef handle) {
 
 SIM_EXPORT int AMDevicePair(AMDeviceRef handle) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->connected)
         return kErrorNotConnected;
@@ -82,7 +83,7 @@ SIM_EXPORT int AMDevicePair(AMDeviceRef handle) {
 
 SIM_EXPORT int AMDeviceStartSession(AMDeviceRef handle) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->connected)
         return kErrorNotConnected;
@@ -94,7 +95,7 @@ SIM_EXPORT int AMDeviceStartSession(AMDeviceRef handle) {
 
 SIM_EXPORT int AMDeviceStopSession(AMDeviceRef handle) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->session)
         return kErrorNoSession;
@@ -105,13 +106,13 @@ SIM_EXPORT int AMDeviceStopSession(AMDeviceRef handle) {
 SIM_EXPORT device::CFTypeRef AMDeviceCopyValue(AMDeviceRef handle, device::CFStringRef domain,
                                                device::CFStringRef key) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->session || !key)
         return nullptr;
     std::string domainName = TextOf(domain);
     std::string keyName = TextOf(key);
-    const Json::Value& values = device->config.values[domainName];
+    const Json::Value& values = platform::JsonMember(device->config.values, domainName);
     if (values.isObject() && values.isMember(keyName))
         return ValueFromJson(values[keyName]);
     if (domainName.empty() && keyName == "PasswordProtected")
@@ -121,7 +122,7 @@ SIM_EXPORT device::CFTypeRef AMDeviceCopyValue(AMDeviceRef handle, device::CFStr
 
 SIM_EXPORT device::CFStringRef AMDeviceCopyDeviceIdentifier(AMDeviceRef handle) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = world.Lookup(handle);
     if (!device || !device->config.hasUdid)
         return nullptr;
@@ -136,7 +137,7 @@ SIM_EXPORT int VigilSimControl(const char* command) {
 SIM_EXPORT int VigilSimPutFile(const char* handle, const char* service, const char* path,
                                const void* bytes, size_t length) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = handle ? world.FindByName(handle) : nullptr;
     if (!device || !service || !path || (length > 0 && !bytes))
         return -1;
@@ -165,6 +166,6 @@ static_assert(std::is_same_v<decltype(&AMDeviceCopyDeviceIdentifier),
 
 SIM_EXPORT void* VigilSimDeviceHandle(const char* name) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     return name ? world.FindByName(name) : nullptr;
 }

@@ -49,9 +49,9 @@ SIM_EXPORT int AFCConnectionOpen(device::MdSocket socket, uint32_t, AFCConnectio
     if (!out)
         return kAfcInvalidArgument;
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
-    auto it = world.secureSockets.find(socket);
-    if (it == world.secureSockets.end())
+    std::lock_guard<std::mutex> guard(world.lock());
+    auto it = world.secureSockets().find(socket);
+    if (it == world.secureSockets().end())
         return kAfcInvalidArgument;
     auto* connection = new FileConnection;
     connection->device = it->second->device;
@@ -84,7 +84,7 @@ SIM_EXPORT int AFCFileInfoOpen(AFCConnectionRef connection, const char* path,
     SimFile file;
     {
         World& world = World::Get();
-        std::lock_guard<std::mutex> guard(world.lock);
+        std::lock_guard<std::mutex> guard(world.lock());
         const SimService* service = ServiceOf(c);
         if (!service || !Resolve(*service, Normalised(path), &file))
             return kAfcNotFound;
@@ -142,7 +142,7 @@ SIM_EXPORT int AFCFileRefOpen(AFCConnectionRef connection, const char* path, uin
     if (mode != device::kAFCFileModeRead)
         return kAfcPermission; // the simulated devices are read-only
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     const SimService* service = ServiceOf(c);
     SimFile file;
     std::string normal = Normalised(path);
@@ -162,7 +162,7 @@ SIM_EXPORT int AFCFileRefRead(AFCConnectionRef connection, uint64_t reference, v
     if (!c || !length || (*length > 0 && !buffer))
         return kAfcInvalidArgument;
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     auto open = c->files.find(reference);
     if (open == c->files.end())
         return kAfcInvalidArgument;
@@ -185,7 +185,7 @@ SIM_EXPORT int AFCFileRefClose(AFCConnectionRef connection, uint64_t reference) 
     if (!c)
         return kAfcInvalidArgument;
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     return c->files.erase(reference) == 1 ? 0 : kAfcInvalidArgument;
 }
 

@@ -39,15 +39,16 @@ CFObject* ValueFromJson(const Json::Value& value) {
     if (!value.isObject())
         return nullptr;
     if (value.size() == 1) {
-        if (value.isMember("$int32")) {
+        // Typed forms, each checked: one of another type is an ordinary one-member dictionary.
+        if (value["$int32"].isInt()) {
             int32_t n = value["$int32"].asInt();
             return new CFNumber(device::kCFNumberSInt32Type, n, n);
         }
-        if (value.isMember("$data")) {
+        if (value["$data"].isString()) {
             std::string text = value["$data"].asString();
             return new CFData(std::vector<uint8_t>(text.begin(), text.end()));
         }
-        if (value.isMember("$hex"))
+        if (value["$hex"].isString())
             return new CFData(BytesFromHex(value["$hex"].asString()));
     }
     auto* dictionary = new CFDictionary;

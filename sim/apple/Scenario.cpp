@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/JsonRead.h"
 #include "sim/apple/JsonValue.h"
 
 SIM_EXPORT device::CFDataRef CFPropertyListCreateData(device::CFAllocatorRef,
@@ -29,57 +30,62 @@ std::vector<uint8_t> PlistBytes(const Json::Value& value, const std::string& for
     return bytes;
 }
 
+// Every member is read through the type-checked getters: a member of another type than expected
+// reads as absent, so a hand-edited scenario never throws inside the device library.
 SimFile ReadFile(const Json::Value& config) {
+    using namespace platform;
     SimFile file;
-    if (config.get("dir", false).asBool()) {
+    const Json::Value& link = JsonMember(config, "link");
+    const Json::Value& text = JsonMember(config, "text");
+    const Json::Value& hex = JsonMember(config, "hex");
+    const Json::Value& plist = JsonMember(config, "plist");
+    if (JsonBool(config, "dir", false)) {
         file.kind = SimFile::Kind::Directory;
-    } else if (config.isMember("link")) {
+    } else if (link.isString()) {
         file.kind = SimFile::Kind::Link;
-        std::string target = config["link"].asString();
+        std::string target = link.asString();
         file.bytes.assign(target.begin(), target.end());
-    } else if (config.isMember("text")) {
-        std::string text = config["text"].asString();
-        file.bytes.assign(text.begin(), text.end());
-    } else if (config.isMember("hex")) {
-        file.bytes = BytesFromHex(config["hex"].asString());
-    } else if (config.isMember("plist")) {
-        file.bytes = PlistBytes(config["plist"], config.get("format", "xml").asString());
+    } else if (text.isString()) {
+        std::string bytes = text.asString();
+        file.bytes.assign(bytes.begin(), bytes.end());
+    } else if (hex.isString()) {
+        file.bytes = BytesFromHex(hex.asString());
+    } else if (!plist.isNull()) {
+        file.bytes = PlistBytes(plist, JsonText(config, "format", "xml"));
     }
-    file.reportedSize = config.get("size", -1).asInt64();
-    file.modified = config.get("mtime", 0).asInt64();
-    file.created = config.get("birthtime", 0).asInt64();
+    file.reportedSize = JsonInt64(config, "size", -1);
+    file.modified = JsonInt64(config, "mtime", 0);
+    file.created = JsonInt64(config, "birthtime", 0);
     return file;
 }
 
 SimDeviceConfig ReadDevice(const Json::Value& config) {
+    using namespace platform;
     SimDeviceConfig device;
-    device.handle = config.get("handle", "").asString();
-    device.hasUdid = config.isMember("udid");
-    device.udid = config.get("udid", "").asString();
-    device.paired = config.get("paired", true).asBool();
-    device.pairable = config.get("pairable", true).asBool();
-    device.locked = config.get("locked", false).asBool();
-    if (config["values"].isObject())
+    device.handle = JsonText(config, "handle");
+    device.hasUdid = JsonMember(config, "udid").isString();
+    device.udid = JsonText(config, "udid");
+    device.paired = JsonBool(config, "paired", true);
+    device.pairable = JsonBool(config, "pairable", true);
+    device.locked = JsonBool(config, "locked", false);
+    if (JsonMember(config, "values").isObject())
         device.values = config["values"];
-    const Json::Value& services = config["services"];
-    if (services.isObject()) {
-        for (const auto& name : services.getMemberNames()) {
-            SimService& service = device.services[name];
-            const Json::Value& files = services[name]["files"];
-            if (!files.isObject())
-                continue;
-            for (const auto& path : files.getMemberNames())
-                service.files[path] = ReadFile(files[path]);
-        }
+    const Json::Value& services = JsonMember(config, "services");
+    for (const auto& name : JsonMemberNames(services)) {
+        SimService& service = device.services[name];
+        const Json::Value& files = JsonMember(services[name], "files");
+        for (const auto& path : JsonMemberNames(files))
+            service.files[path] = ReadFile(files[path]);
     }
-    for (const auto& event : config["timeline"])
-        device.timeline.push_back(
-            {event.get("at", 0).asInt64(), event.get("event", "").asString()});
+    const Json::Value& timeline = JsonMember(config, "timeline");
+    if (timeline.isArray())
+        for (const auto& event : timeline)
+            device.timeline.push_back({JsonInt64(event, "at", 0), JsonText(event, "event")});
     // A device whose timeline plugs it in is away at the start unless the scenario says otherwise.
     bool arrivesLater = false;
     for (const SimEvent& event : device.timeline)
         arrivesLater = arrivesLater || event.command == "plug";
-    device.attached = config.get("attached", !arrivesLater).asBool();
+    device.attached = JsonBool(config, "attached", !arrivesLater);
     return device;
 }
 
@@ -96,8 +102,11 @@ std::vector<SimDeviceConfig> LoadScenario() {
     std::string errors;
     if (!in || !Json::parseFromStream(builder, in, &root, &errors) || !root.isObject())
         return devices;
-    for (const auto& config : root["devices"])
-        if (config.isObject() && config.isMember("handle"))
+    const Json::Value& list = platform::JsonMember(root, "devices");
+    if (!list.isArray())
+        return devices;
+    for (const auto& config : list)
+        if (platform::JsonMember(config, "handle").isString())
             devices.push_back(ReadDevice(config));
     return devices;
 }

@@ -53,7 +53,7 @@ int OpenService(World& world, AMDeviceRef handle, device::CFStringRef name, SimD
 SIM_EXPORT int AMDeviceStartService(AMDeviceRef handle, device::CFStringRef name,
                                     device::MdSocket* socket, void*) {
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = nullptr;
     std::string service;
     int fd = -1;
@@ -71,7 +71,7 @@ SIM_EXPORT int AMDeviceSecureStartService(AMDeviceRef handle, device::CFStringRe
     if (!connection)
         return kErrorInvalidArgument;
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
+    std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = nullptr;
     std::string service;
     int fd = -1;
@@ -81,7 +81,7 @@ SIM_EXPORT int AMDeviceSecureStartService(AMDeviceRef handle, device::CFStringRe
     opened->device = device;
     opened->service = service;
     opened->socket = fd;
-    world.secureSockets[fd] = opened;
+    world.secureSockets()[fd] = opened;
     *connection = opened;
     return 0;
 }
@@ -117,8 +117,8 @@ SIM_EXPORT void AMDServiceConnectionInvalidate(AMDServiceConnectionRef connectio
     if (!c || c->socket < 0)
         return;
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
-    world.secureSockets.erase(c->socket);
+    std::lock_guard<std::mutex> guard(world.lock());
+    world.secureSockets().erase(c->socket);
     close(c->socket);
     c->socket = -1;
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sstream>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -39,7 +41,32 @@ int ListenOnControlSocket() {
         return -1;
     address.sun_family = AF_UNIX;
     memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    unlink(path.c_str()); // a socket left by an earlier run
+    // Only a stale socket (one that nobody listens on, left by an earlier run) is removed.
+    // Anything else at the path stays as it is and the world runs without a control socket.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        const char* refusal = nullptr;
+        if (!S_ISSOCK(st.st_mode))
+            refusal = "is not a socket";
+        else if (int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); probe < 0)
+            refusal = strerror(errno);
+        else {
+            int rc = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            int err = errno;
+            close(probe);
+            if (rc == 0)
+                refusal = "is a socket another process listens on";
+            else if (err != ECONNREFUSED)
+                refusal = strerror(err);
+        }
+        if (refusal) {
+            fprintf(stderr, "simulated device library: control socket %s %s; left as it is\n",
+                    path.c_str(), refusal);
+            close(fd);
+            return -1;
+        }
+        unlink(path.c_str());
+    }
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd, 8) != 0) {
         close(fd);
@@ -55,8 +82,8 @@ ServiceConnection::~ServiceConnection() {
         return;
     // Released without being invalidated: forget the socket before its number can be reused.
     World& world = World::Get();
-    std::lock_guard<std::mutex> guard(world.lock);
-    world.secureSockets.erase(socket);
+    std::lock_guard<std::mutex> guard(world.lock());
+    world.secureSockets().erase(socket);
     close(socket);
 }
 
@@ -104,7 +131,7 @@ void World::Enqueue(SimDevice* device, uintptr_t message, int onlySubscriber) {
 }
 
 int World::Subscribe(device::AMDeviceNotificationCallback callback, void* cookie) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(lock_);
     int index = static_cast<int>(subscribers_.size());
     subscribers_.push_back({callback, cookie});
     for (SimDevice* device : devices_)
@@ -147,7 +174,7 @@ bool World::Control(const std::string& command, std::string* reason) {
     std::istringstream words(command);
     std::string verb, name;
     words >> verb >> name;
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<std::mutex> guard(lock_);
     SimDevice* device = FindByName(name);
     if (!device) {
         *reason = "no device named '" + name + "'";
@@ -184,7 +211,7 @@ void World::Run() {
         std::vector<Subscriber> subscribers;
         int timeoutMs = -1;
         {
-            std::lock_guard<std::mutex> guard(lock);
+            std::lock_guard<std::mutex> guard(lock_);
             int64_t elapsed = NowMs() - startMs_;
             while (!timeline_.empty() && timeline_.front().atMs <= elapsed) {
                 Apply(timeline_.front().device, timeline_.front().verb);

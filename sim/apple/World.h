@@ -68,8 +68,9 @@ public:
 
     // Guards every device's state, the subscribers, the pending notifications and the secure
     // sockets. Never held while a subscriber's callback runs.
-    std::mutex lock;
-    std::map<int, ServiceConnection*> secureSockets; // socket -> its open service connection
+    std::mutex& lock() { return lock_; }
+    // Socket -> its open service connection. Caller holds lock().
+    std::map<int, ServiceConnection*>& secureSockets() { return secureSockets_; }
 
 private:
     World();
@@ -94,6 +95,8 @@ private:
         std::string verb;
     };
 
+    std::mutex lock_;
+    std::map<int, ServiceConnection*> secureSockets_;
     std::vector<SimDevice*> devices_;
     std::vector<Subscriber> subscribers_;
     std::vector<Pending> pending_;

@@ -41,6 +41,9 @@ struct Route {
     std::vector<std::pair<std::string, std::string>> headers;
     bool ranges = true;        // answer "Range" with 206 / 416; false: always the whole body
     bool contentLength = true; // false: no "Content-Length:", the body ends with the connection
+    // After the answer the connection stays open until the client closes it or the service
+    // stops, as a keep-alive server leaves it: a client that waits for the close waits in vain.
+    bool keepOpen = false;
 };
 
 // A route answering with `body` held in memory.

@@ -1,5 +1,7 @@
 #include "sim/download/DownloadScript.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <json/json.h>
@@ -13,13 +15,99 @@ std::string Resolve(const std::filesystem::path& base, const std::string& path) 
     return p.is_absolute() ? path : (base / p).string();
 }
 
-bool ReadFault(const Json::Value& entry, Fault& fault) {
-    std::optional<FaultKind> kind = FaultKindFromName(entry.get("kind", "").asString());
-    if (!kind)
+// Reads the members of a script with their types checked: jsoncpp's accessors throw on a value of
+// another type, so every member is checked first, and the first wrong one names itself in the
+// error. A member that is absent takes its default.
+class ScriptReader {
+public:
+    explicit ScriptReader(std::string& error) : error_(error) {}
+
+    bool Text(const Json::Value& object, const char* name, const std::string& where,
+              std::string& out) {
+        return Read(object, name, where, "a text", &Json::Value::isString,
+                    [&](const Json::Value& v) { out = v.asString(); });
+    }
+    bool Bool(const Json::Value& object, const char* name, const std::string& where, bool& out) {
+        return Read(object, name, where, "true or false", &Json::Value::isBool,
+                    [&](const Json::Value& v) { out = v.asBool(); });
+    }
+    bool Int(const Json::Value& object, const char* name, const std::string& where, int& out) {
+        return Read(object, name, where, "a whole number", &Json::Value::isInt,
+                    [&](const Json::Value& v) { out = v.asInt(); });
+    }
+    bool Int64(const Json::Value& object, const char* name, const std::string& where,
+               int64_t& out) {
+        return Read(object, name, where, "a whole number", &Json::Value::isInt64,
+                    [&](const Json::Value& v) { out = v.asInt64(); });
+    }
+    // An object member (absent: an empty object), or false when it is something else.
+    bool Object(const Json::Value& object, const char* name, const std::string& where,
+                const Json::Value*& out) {
+        static const Json::Value kEmpty{Json::objectValue}; // never changed
+        out = &kEmpty;
+        return Read(object, name, where, "an object", &Json::Value::isObject,
+                    [&](const Json::Value& v) { out = &v; });
+    }
+    bool Fail(const std::string& where, const char* expected) {
+        error_ = where + ": expected " + expected;
         return false;
+    }
+
+private:
+    template <class Take>
+    bool Read(const Json::Value& object, const char* name, const std::string& where,
+              const char* expected, bool (Json::Value::*is)() const, Take take) {
+        if (!object.isMember(name))
+            return true;
+        const Json::Value& value = object[name];
+        if (!(value.*is)())
+            return Fail(where + "." + name, expected);
+        take(value);
+        return true;
+    }
+
+    std::string& error_;
+};
+
+bool ReadRoute(ScriptReader& read, const std::filesystem::path& base, const Json::Value& entry,
+               const std::string& where, Route& route) {
+    if (!entry.isObject())
+        return read.Fail(where, "an object");
+    const Json::Value* headers = nullptr;
+    if (!read.Int(entry, "status", where, route.status) ||
+        !read.Text(entry, "file", where, route.file) ||
+        !read.Text(entry, "body", where, route.body) ||
+        !read.Bool(entry, "ranges", where, route.ranges) ||
+        !read.Bool(entry, "content_length", where, route.contentLength) ||
+        !read.Bool(entry, "keep_open", where, route.keepOpen) ||
+        !read.Object(entry, "headers", where, headers))
+        return false;
+    if (!route.file.empty())
+        route.file = Resolve(base, route.file);
+    for (const std::string& name : headers->getMemberNames()) {
+        std::string value;
+        if (!read.Text(*headers, name.c_str(), where + ".headers", value))
+            return false;
+        route.headers.emplace_back(name, value);
+    }
+    return true;
+}
+
+bool ReadFault(ScriptReader& read, const Json::Value& entry, const std::string& where,
+               Fault& fault) {
+    if (!entry.isObject())
+        return read.Fail(where, "an object");
+    std::string kindName;
+    if (!read.Text(entry, "kind", where, kindName) ||
+        !read.Int64(entry, "value", where, fault.value) ||
+        !read.Int(entry, "times", where, fault.times))
+        return false;
+    std::optional<FaultKind> kind = FaultKindFromName(kindName);
+    if (!kind)
+        return read.Fail(where + ".kind", "a fault kind (close_after, stall, ignore_range, "
+                                          "status, bad_status_line, cut_header, wrong_bytes, "
+                                          "header_apart)");
     fault.kind = *kind;
-    fault.value = entry.get("value", 0).asInt64();
-    fault.times = entry.get("times", 1).asInt();
     return true;
 }
 
@@ -28,45 +116,58 @@ bool ReadFault(const Json::Value& entry, Fault& fault) {
 bool LoadDownloadScript(const std::string& file, DownloadService& service, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "cannot read " + file;
+        error = file + ": " + std::strerror(errno);
         return false;
     }
     Json::CharReaderBuilder builder;
     Json::Value script;
     std::string parseErrors;
-    if (!Json::parseFromStream(builder, in, &script, &parseErrors) || !script.isObject()) {
-        error = "not a JSON object: " + file + " " + parseErrors;
+    if (!Json::parseFromStream(builder, in, &script, &parseErrors)) {
+        error = file + ": not valid JSON: " + parseErrors;
         return false;
     }
-    std::filesystem::path base = std::filesystem::path(file).parent_path();
-    if (script.isMember("root"))
-        service.SetRoot(Resolve(base, script["root"].asString()));
-    const Json::Value& routes = script["routes"];
-    for (const std::string& path : routes.getMemberNames()) {
-        const Json::Value& entry = routes[path];
-        Route route;
-        route.status = entry.get("status", 200).asInt();
-        if (entry.isMember("file"))
-            route.file = Resolve(base, entry["file"].asString());
-        route.body = entry.get("body", "").asString();
-        route.ranges = entry.get("ranges", true).asBool();
-        route.contentLength = entry.get("content_length", true).asBool();
-        const Json::Value& headers = entry["headers"];
-        for (const std::string& name : headers.getMemberNames())
-            route.headers.emplace_back(name, headers[name].asString());
-        service.SetRoute(path, std::move(route));
+    if (!script.isObject()) {
+        error = file + ": not a JSON object";
+        return false;
     }
-    const Json::Value& faults = script["faults"];
-    for (const std::string& path : faults.getMemberNames()) {
-        for (const Json::Value& entry : faults[path]) {
+    // Everything is read and checked before the service changes, so a bad script changes nothing.
+    std::string failure;
+    ScriptReader read(failure);
+    std::filesystem::path base = std::filesystem::path(file).parent_path();
+    std::string root;
+    bool hasRoot = script.isMember("root");
+    const Json::Value* routes = nullptr;
+    const Json::Value* faults = nullptr;
+    std::vector<std::pair<std::string, Route>> newRoutes;
+    std::vector<std::pair<std::string, Fault>> newFaults;
+    bool ok = read.Text(script, "root", "root", root) &&
+              read.Object(script, "routes", "routes", routes) &&
+              read.Object(script, "faults", "faults", faults);
+    for (const std::string& path : ok ? routes->getMemberNames() : std::vector<std::string>{}) {
+        Route route;
+        ok = ok && ReadRoute(read, base, (*routes)[path], "routes." + path, route);
+        newRoutes.emplace_back(path, std::move(route));
+    }
+    for (const std::string& path : ok ? faults->getMemberNames() : std::vector<std::string>{}) {
+        const Json::Value& list = (*faults)[path];
+        if (ok && !list.isArray())
+            ok = read.Fail("faults." + path, "a list");
+        for (Json::ArrayIndex i = 0; ok && i < list.size(); ++i) {
             Fault fault;
-            if (!ReadFault(entry, fault)) {
-                error = "unknown fault kind for " + path;
-                return false;
-            }
-            service.AddFault(path, fault);
+            ok = ReadFault(read, list[i], "faults." + path + "[" + std::to_string(i) + "]", fault);
+            newFaults.emplace_back(path, fault);
         }
     }
+    if (!ok) {
+        error = file + ": " + failure;
+        return false;
+    }
+    if (hasRoot)
+        service.SetRoot(Resolve(base, root));
+    for (auto& [path, route] : newRoutes)
+        service.SetRoute(path, std::move(route));
+    for (const auto& [path, fault] : newFaults)
+        service.AddFault(path, fault);
     return true;
 }
 

@@ -8,6 +8,7 @@
 //     "/Zidiz/debVigilsafe.dat": { "file": "catalogue.gz",
 //                                  "headers": { "Content-Encoding": "gzip" } },
 //     "/hello.txt": { "body": "hello\n", "ranges": false, "content_length": false },
+//     "/alive.txt": { "body": "hi", "keep_open": true },
 //     "/old.bin":   { "status": 302,
 //                     "headers": { "Location": "http://127.0.0.1:{port}/new.bin" } }
 //   },
@@ -23,7 +24,9 @@
 
 namespace sim {
 
-// Applies the script to the service; false with a reason when the file cannot be read or parsed.
+// Applies the script to the service; false with a reason naming the file (and the member of the
+// wrong type) when it cannot be read, does not parse or holds a member of another type than the
+// one shown above. A script that fails changes nothing.
 bool LoadDownloadScript(const std::string& file, DownloadService& service, std::string& error);
 
 // "PATH:KIND[:VALUE[:TIMES]]", e.g. "/a.bin:close_after:4096:1" or "/a.bin:status:404:-1".

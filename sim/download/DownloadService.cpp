@@ -29,8 +29,10 @@ bool DownloadService::Start(uint16_t port) {
     // Non-blocking, so a connection that vanishes between poll and accept cannot hang the loop.
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     wakeFd_ = eventfd(0, EFD_CLOEXEC);
-    if (listenFd_ < 0 || wakeFd_ < 0)
+    if (listenFd_ < 0 || wakeFd_ < 0) {
+        startError_ = errno;
         return Stop(), false;
+    }
     int on = 1;
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
@@ -40,8 +42,10 @@ bool DownloadService::Start(uint16_t port) {
     socklen_t length = sizeof address;
     if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listenFd_, 128) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        startError_ = errno;
         return Stop(), false;
+    }
     port_ = ntohs(address.sin_port);
     acceptThread_ = std::thread([this] { AcceptLoop(); });
     return true;
@@ -238,6 +242,21 @@ void DownloadService::ForgetConnection(int connection) {
     close(connection);
 }
 
+void DownloadService::WaitForPeerClose(int connection) {
+    char drain[4096];
+    for (;;) {
+        pollfd waits[2] = {{connection, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        int ready = poll(waits, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || stopping_ || (waits[1].revents & POLLIN))
+            return;
+        ssize_t got = recv(connection, drain, sizeof drain, 0);
+        if (got <= 0 && !(got < 0 && errno == EINTR))
+            return;
+    }
+}
+
 void DownloadService::Serve(int connection) {
     // sendfile has no MSG_NOSIGNAL: a client that went away must end this connection, not raise
     // SIGPIPE in the process that hosts the service (a test program, for one). Blocked for this
@@ -252,11 +271,14 @@ void DownloadService::Serve(int connection) {
         Answer answer = Lookup(RequestPath(request));
         Response response =
             BuildResponse(request, answer.found ? &answer.route : nullptr, answer.fault, port_);
+        bool sent = false;
         if (response.stallMs >= 0)
             Pause(response.stallMs);
-        else if (SendAll(connection, response.head) && Pause(response.pauseMs) &&
-                 response.count > 0)
-            response.body.Send(connection, response.first, response.count, response.spoil);
+        else if (SendAll(connection, response.head) && Pause(response.pauseMs))
+            sent = response.count <= 0 ||
+                   response.body.Send(connection, response.first, response.count, response.spoil);
+        if (sent && answer.found && answer.route.keepOpen)
+            WaitForPeerClose(connection);
     }
     ForgetConnection(connection);
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Text.h"
+
 namespace sim {
 
 namespace {
@@ -81,12 +83,7 @@ std::optional<std::string> RequestHeader(std::string_view request, std::string_v
         if (colon == name.size() &&
             std::equal(name.begin(), name.end(), line.begin(),
                        [](char a, char b) { return Lower(a) == Lower(b); })) {
-            std::string_view value = line.substr(colon + 1);
-            while (!value.empty() && value.front() == ' ')
-                value.remove_prefix(1);
-            while (!value.empty() && value.back() == ' ')
-                value.remove_suffix(1);
-            return std::string(value);
+            return std::string(platform::TrimBlanks(line.substr(colon + 1)));
         }
         pos = end;
     }

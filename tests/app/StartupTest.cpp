@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Startup.h"
 #include "platform/Files.h"
@@ -44,8 +47,8 @@ TEST(DateStampTest, DigitsRunTogetherWithoutZerosOrSeparators) {
 
 class StartGateTest : public ::testing::Test {
 protected:
-    testsupport::TempDir dir;
-    testsupport::ScopedEnv env{"VIGIL_REGISTRY", dir / "registry.json"};
+    testsupport::TempDir dir_;
+    testsupport::ScopedEnv env_{"VIGIL_REGISTRY", dir_ / "registry.json"};
 
     void Store(std::u16string_view value) {
         ASSERT_TRUE(
@@ -79,10 +82,10 @@ TEST_F(StartGateTest, SavingWritesTodayOrThreeZeros) {
 
 TEST_F(StartGateTest, RegistryFailuresAreSilentAndLeaveTheFileAlone) {
     const std::string damaged = "not json";
-    ASSERT_TRUE(platform::WriteFileAtomically(dir / "registry.json", damaged));
+    ASSERT_TRUE(platform::WriteFileAtomically(dir_ / "registry.json", damaged));
     EXPECT_FALSE(IsDontRemindToday());
     SaveDontRemind(true);
-    EXPECT_EQ(platform::ReadWholeFile(dir / "registry.json"), damaged);
+    EXPECT_EQ(platform::ReadWholeFile(dir_ / "registry.json"), damaged);
 }
 
 TEST(DirectoryMakerTest, MakesEveryFolderBeforeTheLastSeparator) {
@@ -103,19 +106,56 @@ TEST(DirectoryMakerTest, PathsWithoutSeparatorsCreateNothing) {
     ASSERT_EQ(chdir("/"), 0);
 }
 
-TEST(DirectoryMakerTest, AFileInTheWayIsReplacedAndASecondRunChangesNothing) {
+TEST(DirectoryMakerTest, ASecondRunChangesNothing) {
     testsupport::TempDir dir;
-    ASSERT_TRUE(platform::WriteFileAtomically(dir / "Tarvo", "in the way"));
-    CreateDirectoryPath(dir / "Tarvo/");
-    ASSERT_TRUE(platform::IsDirectory(dir / "Tarvo"));
+    ASSERT_TRUE(CreateDirectoryPath(dir / "Tarvo/"));
     ASSERT_TRUE(platform::WriteFileAtomically(dir / "Tarvo/kept", "data"));
     struct stat before {};
     ASSERT_EQ(stat((dir / "Tarvo").c_str(), &before), 0);
-    CreateDirectoryPath(dir / "Tarvo/");
+    EXPECT_TRUE(CreateDirectoryPath(dir / "Tarvo/"));
     struct stat after {};
     ASSERT_EQ(stat((dir / "Tarvo").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(platform::ReadWholeFile(dir / "Tarvo/kept"), "data");
+}
+
+// Whatever stands in the way that is not a folder stays as it was; the maker stops there.
+TEST(DirectoryMakerTest, NeverDeletesWhatIsInTheWay) {
+    const struct {
+        const char* what;
+        const char* inTheWay; // a file the test puts there
+        const char* path;     // asked for
+        const char* stoppedAt;
+    } cases[] = {
+        {"a file where the last folder goes", "Tarvo", "Tarvo/", "Tarvo"},
+        {"a file where a middle folder goes", "a", "a/b/c/", "a"},
+        {"a file reached through a link to a folder", "real/f", "link/f/x/", "link/f"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        ASSERT_TRUE(platform::CreateParentFolders(dir / c.inTheWay));
+        ASSERT_TRUE(platform::WriteFileAtomically(dir / c.inTheWay, "user data"));
+        ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+        std::string failedAt, reason;
+        EXPECT_FALSE(platform::CreateParentFolders(dir / c.path, &failedAt, &reason)) << c.what;
+        EXPECT_EQ(failedAt, dir / c.stoppedAt) << c.what;
+        EXPECT_EQ(reason, strerror(ENOTDIR)) << c.what;
+        EXPECT_FALSE(CreateDirectoryPath(dir / c.path)) << c.what;
+        EXPECT_EQ(platform::ReadWholeFile(dir / c.inTheWay), "user data") << c.what;
+    }
+}
+
+TEST(DirectoryMakerTest, AFolderThatCannotBeMadeNamesItsReason) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    testsupport::TempDir dir;
+    ASSERT_TRUE(CreateDirectoryPath(dir / "closed/"));
+    ASSERT_EQ(chmod((dir / "closed").c_str(), 0500), 0);
+    std::string failedAt, reason;
+    EXPECT_FALSE(platform::CreateParentFolders(dir / "closed/inner/", &failedAt, &reason));
+    EXPECT_EQ(failedAt, dir / "closed/inner");
+    EXPECT_EQ(reason, strerror(EACCES));
+    chmod((dir / "closed").c_str(), 0700);
 }
 
 TEST(FontFaceTest, OldSystemsGetTahoma) {

@@ -18,19 +18,19 @@ class WorkflowMessageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::ResetMessageQueue();
-        platform::WriteFileAtomically(dir / "debuglog.cfg", "");
-        logger = std::make_unique<Logger>(dir.path());
-        SetLogTarget(logger.get());
-        window = platform::RegisterWindow(
+        platform::WriteFileAtomically(dir_ / "debuglog.cfg", "");
+        logger_ = std::make_unique<Logger>(dir_.path());
+        SetLogTarget(logger_.get());
+        window_ = platform::RegisterWindow(
             [this](platform::HWND, uint32_t msg, platform::WPARAM wp, platform::LPARAM lp) {
                 if (msg == WM_INSTALL_MSG && wp == kWorkflowRecordOwned) {
                     // The receiver owns the record.
                     std::unique_ptr<WorkflowMessage> record(reinterpret_cast<WorkflowMessage*>(lp));
-                    received.push_back(*record);
+                    received_.push_back(*record);
                 }
                 return platform::LRESULT{0};
             });
-        SetWorkflowTarget(window, WM_INSTALL_MSG);
+        SetWorkflowTarget(window_, WM_INSTALL_MSG);
     }
     void TearDown() override {
         SetWorkflowTarget(0, WM_INSTALL_MSG);
@@ -44,7 +44,7 @@ protected:
     }
     std::vector<std::string> LogTexts() {
         std::vector<std::string> texts;
-        std::string text = platform::ReadWholeFile(logger->filePath()).value_or("");
+        std::string text = platform::ReadWholeFile(logger_->filePath()).value_or("");
         size_t pos = 0;
         while ((pos = text.find('\t', pos)) != std::string::npos) {
             size_t end = text.find("\r\n", pos);
@@ -54,10 +54,10 @@ protected:
         return texts;
     }
 
-    testsupport::TempDir dir;
-    std::unique_ptr<Logger> logger;
-    platform::HWND window = 0;
-    std::vector<WorkflowMessage> received;
+    testsupport::TempDir dir_;
+    std::unique_ptr<Logger> logger_;
+    platform::HWND window_ = 0;
+    std::vector<WorkflowMessage> received_;
 };
 
 TEST_F(WorkflowMessageTest, RecordsArriveWithTheirFieldsAndEveryCodeButProgressIsLogged) {
@@ -68,13 +68,13 @@ TEST_F(WorkflowMessageTest, RecordsArriveWithTheirFieldsAndEveryCodeButProgressI
     EXPECT_TRUE(
         PostWorkflowMessage(DEF_MESS_SHOWERRORDLG, kErrorIosVersionUnsupported, 0, packed, 0));
     Drain();
-    ASSERT_EQ(received.size(), 4u);
-    EXPECT_EQ(received[1].type, 500);
-    EXPECT_EQ(received[1].extra, 2);
-    EXPECT_EQ(received[2].code, 10303);
-    EXPECT_EQ(received[2].progress, 40);
-    EXPECT_EQ(received[3].error, 900001);
-    EXPECT_EQ(received[3].progress, 0x0A0301);
+    ASSERT_EQ(received_.size(), 4u);
+    EXPECT_EQ(received_[1].type, 500);
+    EXPECT_EQ(received_[1].extra, 2);
+    EXPECT_EQ(received_[2].code, 10303);
+    EXPECT_EQ(received_[2].progress, 40);
+    EXPECT_EQ(received_[3].error, 900001);
+    EXPECT_EQ(received_[3].progress, 0x0A0301);
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{
                               "MESS 10101 Type 0 Process 0 Error 0",
                               "MESS 10301 Type 500 Process 0 Error 0",
@@ -83,7 +83,7 @@ TEST_F(WorkflowMessageTest, RecordsArriveWithTheirFieldsAndEveryCodeButProgressI
 }
 
 TEST_F(WorkflowMessageTest, ARecordThatCannotBePostedIsFreedByTheSender) {
-    platform::UnregisterWindow(window);
+    platform::UnregisterWindow(window_);
     // Under AddressSanitizer a record left behind here is reported as a leak.
     EXPECT_FALSE(PostWorkflowMessage(DEF_MESS_CLOSEALL, 0, 0, 0, 0));
     SetWorkflowTarget(0, WM_INSTALL_MSG);

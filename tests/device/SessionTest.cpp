@@ -1,7 +1,13 @@
 // Arrival and removal, listeners, and reference-counted sessions against the simulated devices.
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "device/Device.h"
+#include "platform/Files.h"
 #include "sim/apple/AppleSupportSetup.h"
 #include "tests/device/SimDevices.h"
 
@@ -32,6 +38,39 @@ TEST(Sessions, TwoConnectsOneDisconnectKeepTheSession) {
         EXPECT_EQ(MdCopyValueText(iphone, nullptr, "DeviceName", text, sizeof text), 11);
         EXPECT_EQ(MdDisconnect(iphone), 0);
         EXPECT_EQ(devtest::LiveObjects(), baseline);
+    });
+}
+
+TEST(Sessions, GuardHoldsTheSessionForItsScopeAndKeepsTheLastError) {
+    InOwnProcess([] {
+        SimWorld world;
+        AMDeviceRef iphone = devtest::StartWithDevice("iphone");
+        ASSERT_NE(iphone, nullptr);
+        char text[64];
+        {
+            MdSession session(iphone);
+            ASSERT_TRUE(session.ok());
+            EXPECT_EQ(session.error(), 0u);
+            EXPECT_EQ(MdCopyValueText(iphone, nullptr, "DeviceName", text, sizeof text), 11);
+            // A failed read inside the scope: its reason outlives the disconnect.
+            EXPECT_EQ(MdCopyValueText(iphone, nullptr, "NoSuchValue", text, sizeof text), -1);
+        }
+        EXPECT_EQ(MdLastError(), kMdErrorNoValue);
+        EXPECT_EQ(MdCopyValueText(iphone, nullptr, "DeviceName", text, sizeof text), -1)
+            << "the session ended with the scope";
+        {
+            // Nested guards share one session, as MdConnect's count does.
+            MdSession outer(iphone);
+            {
+                MdSession inner(iphone);
+                ASSERT_TRUE(inner.ok());
+            }
+            EXPECT_EQ(MdCopyValueText(iphone, nullptr, "DeviceName", text, sizeof text), 11);
+        }
+        int notADevice = 0;
+        MdSession refused(&notADevice);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), kMdErrorUnknownDevice);
     });
 }
 
@@ -155,4 +194,82 @@ TEST(Sessions, SeventeenthListenerIsNotStoredButSubscribes) {
         EXPECT_EQ(removals, 17 * 16);
         EXPECT_EQ(MdIsDevicePresent(iphone), 0);
     });
+}
+
+// A hand-edited scenario with members of unexpected JSON types: the device library reads each
+// such member as absent (its default) and never throws; entries that are no device are skipped.
+TEST(Scenario, UnexpectedTypesReadAsAbsent) {
+    InOwnProcess([] {
+        std::string folder = testing::TempDir() + "/scenario-" + std::to_string(getpid());
+        ASSERT_TRUE(platform::CreateParentFolders(folder + "/"));
+        std::string scenario = folder + "/bad-types.json";
+        ASSERT_TRUE(platform::WriteFileAtomically(scenario, R"({"devices": [
+            7, "text", {"handle": 5}, {"paired": true},
+            {"handle": "iphone", "udid": 12, "paired": "no", "pairable": [], "locked": 1,
+             "attached": "yes", "timeline": {"at": 1},
+             "values": {"": {"DeviceName": "Odd", "N": {"$int32": "7"}, "H": {"$hex": 5}},
+                        "Other": 3},
+             "services": {"com.apple.afc": {"files": {"/a": {"text": 5, "size": "big",
+                                                             "dir": "yes", "plist": null}}},
+                          "broken": 4}}]})"));
+        SimWorld world(scenario);
+        AMDeviceRef iphone = devtest::StartWithDevice("iphone");
+        ASSERT_NE(iphone, nullptr);
+        MdSession session(iphone); // paired and unlocked by default
+        ASSERT_TRUE(session.ok()) << MdLastError();
+        char text[64];
+        EXPECT_EQ(MdCopyValueText(iphone, nullptr, "DeviceName", text, sizeof text), 3);
+        EXPECT_STREQ(text, "Odd");
+        // Typed forms of the wrong type are ordinary one-member dictionaries.
+        EXPECT_GT(MdCopyValueText(iphone, nullptr, "N", text, sizeof text), 0);
+        EXPECT_EQ(MdCopyValueText(iphone, "Other", "x", text, sizeof text), -1);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
+}
+
+// The device library's control socket replaces only a stale socket; whatever else lies at its
+// path stays untouched, and the devices work without control.
+TEST(ControlSocket, ReplacesOnlyAStaleSocket) {
+    enum class Put { File, Folder, StaleSocket, Nothing };
+    const struct {
+        const char* what;
+        Put put;
+        bool controlled;
+    } cases[] = {
+        {"a regular file", Put::File, false},
+        {"a folder", Put::Folder, false},
+        {"a socket nobody listens on", Put::StaleSocket, true},
+        {"nothing", Put::Nothing, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InOwnProcess([&] {
+            SimWorld world;
+            std::string path = world.controlSocket();
+            if (c.put == Put::File) {
+                ASSERT_TRUE(platform::WriteFileAtomically(path, "user data"));
+            } else if (c.put == Put::Folder) {
+                ASSERT_TRUE(platform::CreateParentFolders(path + "/"));
+            }
+            if (c.put == Put::StaleSocket) {
+                int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                ASSERT_LT(path.size(), sizeof address.sun_path);
+                memcpy(address.sun_path, path.c_str(), path.size() + 1);
+                ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                close(fd); // bound, never listened on, left behind
+            }
+            AMDeviceRef iphone = devtest::StartWithDevice("iphone");
+            ASSERT_NE(iphone, nullptr);
+            std::string reply = sim::SendDeviceControl(path, "unplug iphone");
+            EXPECT_EQ(reply == "ok", c.controlled) << reply;
+            if (c.put == Put::File) {
+                EXPECT_EQ(platform::ReadWholeFile(path), "user data");
+            } else if (c.put == Put::Folder) {
+                EXPECT_TRUE(platform::IsDirectory(path));
+            }
+        });
+    }
 }

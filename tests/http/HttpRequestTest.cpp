@@ -1,3 +1,4 @@
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "http/HttpRequest.h"
@@ -133,6 +134,58 @@ TEST_F(HttpRequestTest, SilentServerTimesOutEachAttempt) {
         -1);
     EXPECT_EQ(failKind_, kHttpFailTimeout);
     EXPECT_EQ(service_.requests().size(), 2u);
+}
+
+// A server that keeps the connection open after its answer: the request ends when the body is
+// complete by its length or its last chunk, not at the time-out. Each case allows 20 s and must
+// answer within half of that; a client that waited for the close would take all 20.
+TEST_F(HttpRequestTest, KeepAliveAnswerEndsWithItsBodyNotAtTheTimeOut) {
+    const struct {
+        const char* what;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        bool contentLength;
+    } cases[] = {
+        {"by length", std::string(50000, 'x'), {}, true},
+        {"chunked",
+         "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
+         {{"Transfer-Encoding", "chunked"}},
+         false},
+        {"chunked with extension and trailer",
+         "3;name=v\r\nabc\r\n0\r\nX-Sum: 1\r\n\r\n",
+         {{"transfer-encoding", "Chunked"}},
+         false},
+        {"chunked wins over a length beside it",
+         "1\r\nz\r\n0\r\n\r\n",
+         {{"Transfer-Encoding", "chunked"}},
+         true},
+    };
+    for (const auto& c : cases) {
+        sim::Route route = sim::BodyRoute(c.body);
+        route.headers = c.headers;
+        route.contentLength = c.contentLength;
+        route.keepOpen = true;
+        service_.SetRoute("/alive", route);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(HttpRequest(service_.Url("/alive"), {}, {}, header_, body_, 1, failKind_,
+                              failCode_, 20000),
+                  200)
+            << c.what;
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(body_, c.body) << c.what;
+        EXPECT_LT(took, std::chrono::seconds(10)) << c.what;
+    }
+}
+
+// Where the end cannot be told, the read still ends with the connection, whatever came.
+TEST_F(HttpRequestTest, BodyWithoutLengthEndsWithTheConnection) {
+    sim::Route route = sim::BodyRoute("7\r\nshort\r\n0\r\n\r\n"); // chunk shorter than its size
+    route.headers = {{"Transfer-Encoding", "chunked"}};
+    route.contentLength = false;
+    service_.SetRoute("/closing", route);
+    EXPECT_EQ(Request("/closing", 1), 200);
+    EXPECT_EQ(body_, "7\r\nshort\r\n0\r\n\r\n");
+    EXPECT_EQ(failKind_, 0);
 }
 
 } // namespace

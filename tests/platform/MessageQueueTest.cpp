@@ -15,10 +15,10 @@ protected:
     void SetUp() override { ResetMessageQueue(); }
     void TearDown() override { ResetMessageQueue(); }
 
-    std::vector<MSG> seen;
+    std::vector<MSG> seen_;
     HWND MakeWindow() {
         return RegisterWindow([this](HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
-            seen.push_back(MSG{w, m, wp, lp});
+            seen_.push_back(MSG{w, m, wp, lp});
             return LRESULT{0};
         });
     }
@@ -42,10 +42,10 @@ TEST_F(MessageQueueTest, PostsFromOtherThreadsArriveInOrderBeforeTheQuit) {
     });
     EXPECT_EQ(RunLoop(), 7);
     worker.join();
-    ASSERT_EQ(seen.size(), 100u);
+    ASSERT_EQ(seen_.size(), 100u);
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(seen[i].window, w);
-        EXPECT_EQ(seen[i].wParam, static_cast<WPARAM>(i));
+        EXPECT_EQ(seen_[i].window, w);
+        EXPECT_EQ(seen_[i].wParam, static_cast<WPARAM>(i));
     }
 }
 
@@ -62,8 +62,8 @@ TEST_F(MessageQueueTest, PostingToAWindowThatIsGoneFails) {
 TEST_F(MessageQueueTest, TimersFireUntilKilled) {
     HWND w = RegisterWindow([&](HWND win, uint32_t m, WPARAM id, LPARAM) {
         if (m == WM_TIMER) {
-            seen.push_back(MSG{win, m, id, 0});
-            if (seen.size() == 3) {
+            seen_.push_back(MSG{win, m, id, 0});
+            if (seen_.size() == 3) {
                 KillTimer(win, id);
                 PostQuitMessage(0);
             }
@@ -72,8 +72,8 @@ TEST_F(MessageQueueTest, TimersFireUntilKilled) {
     });
     ASSERT_TRUE(SetTimer(w, 42, 1));
     EXPECT_EQ(RunLoop(), 0);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[2].wParam, 42u);
+    ASSERT_EQ(seen_.size(), 3u);
+    EXPECT_EQ(seen_[2].wParam, 42u);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg)) << "a killed timer fires no more";
 }

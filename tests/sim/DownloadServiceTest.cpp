@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +94,48 @@ TEST(LoadDownloadScript, RoutesHeadersRedirectsAndFaults) {
     WriteFile(folder.File("bad.json"), R"({ "faults": { "/a": [ { "kind": "melt" } ] } })");
     EXPECT_FALSE(LoadDownloadScript(folder.File("bad.json"), service, error));
     EXPECT_FALSE(LoadDownloadScript(folder.File("none.json"), service, error));
+}
+
+// A script with a member of the wrong type fails with the file and the member named, never
+// throws, and changes nothing in the service.
+TEST(LoadDownloadScript, WrongTypesNameTheMemberAndChangeNothing) {
+    const struct {
+        const char* script;
+        const char* named; // in the error
+    } cases[] = {
+        {R"({"root": 5})", "root: expected a text"},
+        {R"({"routes": []})", "routes: expected an object"},
+        {R"({"routes": {"/a": "body"}})", "routes./a: expected an object"},
+        {R"({"routes": {"/a": {"status": "200"}}})", "routes./a.status: expected a whole number"},
+        {R"({"routes": {"/a": {"status": 99999999999}}})", "routes./a.status"},
+        {R"({"routes": {"/a": {"body": {}}}})", "routes./a.body: expected a text"},
+        {R"({"routes": {"/a": {"ranges": "no"}}})", "routes./a.ranges: expected true or false"},
+        {R"({"routes": {"/a": {"headers": {"X": 1}}}})", "routes./a.headers.X: expected a text"},
+        {R"({"routes": {"/a": {"headers": ["X"]}}})", "routes./a.headers: expected an object"},
+        {R"({"faults": {"/a": {"kind": "stall"}}})", "faults./a: expected a list"},
+        {R"({"faults": {"/a": [7]}})", "faults./a[0]: expected an object"},
+        {R"({"faults": {"/a": [{"kind": "stall", "value": "9"}]}})",
+         "faults./a[0].value: expected a whole number"},
+        {R"({"faults": {"/a": [{"kind": "melt"}]}})", "faults./a[0].kind: expected a fault kind"},
+        {R"([1, 2])", "not a JSON object"},
+        {R"({"routes": )", "not valid JSON"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        WriteFile(folder.File("s.json"), c.script);
+        DownloadService service;
+        std::string error;
+        EXPECT_FALSE(LoadDownloadScript(folder.File("s.json"), service, error)) << c.script;
+        EXPECT_NE(error.find(folder.File("s.json")), std::string::npos) << error;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        ASSERT_TRUE(service.Start());
+        std::string header, body;
+        EXPECT_EQ(Get(service.Url("/a"), header, body), 404) << c.script << ": no route was set";
+    }
+    DownloadService service;
+    std::string error;
+    EXPECT_FALSE(LoadDownloadScript(folder.File("none.json"), service, error));
+    EXPECT_EQ(error, folder.File("none.json") + ": " + strerror(ENOENT));
 }
 
 TEST(DownloadService, WrongBytesKeepTheLengthAndChangeEveryByte) {

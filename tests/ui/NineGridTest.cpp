@@ -133,7 +133,7 @@ TEST(Drawing, PictureWithOffsetGridRendersOverTheSurface) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 2; ++x)
             surface[y * 5 + x] = 0xFFFFFFFFu;
-    ui::Surface target{surface.data(), 5, 3, true};
+    ui::Surface target{surface.data(), 5, 3, ui::RowOrder::BottomUp};
     ui::RenderPicture(*picture, target);
     // Picture row 0 lands on surface row 0, the last row in memory.
     const std::uint32_t* top = surface.data() + 2 * 5;

@@ -69,7 +69,7 @@ TEST(SkinArchive, TheLinkedSkinIsResource129) {
     EXPECT_EQ(opened->bytes.size(), bytes.size());
     EXPECT_NE(opened->bytes.data(), bytes.data()); // a private copy
     std::size_t size = 0;
-    EXPECT_FALSE(ui::ReadSkinEntry(opened, u"readme.txt", &size).empty());
+    EXPECT_FALSE(ui::ReadSkinEntry(opened, u"MainFrame/VigilFrame.dat", &size).empty());
     ui::SetCurrentSkinArchive(before);
     delete opened; // made for this test only; the program keeps its archive to the end
 }

@@ -4,18 +4,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "ui/image/Canvas.h"
 #include "ui/image/Image.h"
 #include "ui/image/NineGrid.h"
 
 namespace ui {
 
-// A target of rendering: the pixels of a device context (a window's back buffer or a bitmap).
-struct Surface {
-    std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    bool bottomUp = true; // device-independent bitmaps keep their bottom row first
-};
+// A target of rendering: the pixels of a device context (a window's back buffer or a bitmap),
+// which keeps its bottom row first.
+using Surface = Canvas;
 
 // The factory that pictures are made in. It holds no state of its own on this platform; it
 // exists so that every picture names the context it was made for, as the host's code expects.
@@ -43,7 +40,7 @@ public:
     // Composites the painted buffer onto the surface at the picture's position with per-pixel
     // alpha (straight alpha "over"): a transparent surface pixel takes the picture's pixel as it
     // is, an opaque one is blended.
-    void Render(Surface& surface) const;
+    void Render(const Surface& surface) const;
 
     int x() const { return x_; }
     int y() const { return y_; }
@@ -64,7 +61,7 @@ std::unique_ptr<ImageObject> CreateImageObject(int width, int height, const std:
 std::unique_ptr<Picture> CreatePicture(DrawingContext& context, int x, int y, int width, int height,
                                        const NineGridDescriptor& grid, int mode);
 void PaintPicture(Picture& picture, int x, int y, int width, int height);
-void RenderPicture(const Picture& picture, Surface& surface);
+void RenderPicture(const Picture& picture, const Surface& surface);
 
 template <class T> void ReleaseObject(std::unique_ptr<T>& object) {
     object.reset();

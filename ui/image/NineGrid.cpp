@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "ui/image/Canvas.h"
+
 namespace ui {
 
 namespace {
@@ -47,25 +49,24 @@ void MapSpan(const Span& s, std::vector<int>& map) {
         map[t] = s.source + static_cast<int>(position >> 16);
 }
 
-void DrawCell(const Image& image, const Span& column, const Span& row, std::uint32_t* pixels,
-              int width, int height, const Rect& target) {
+void DrawCell(const Image& image, const Span& column, const Span& row, const Canvas& canvas,
+              const Rect& target) {
     if (column.sourceExtent <= 0 || row.sourceExtent <= 0 || column.targetExtent <= 0 ||
         row.targetExtent <= 0)
         return;
     std::vector<int> xs, ys;
     MapSpan(column, xs);
     MapSpan(row, ys);
-    // The part of the cell inside the buffer, found once per cell rather than per pixel.
-    const int left = target.left + column.target;
-    const int fromX = std::max(0, -left), toX = std::min(column.targetExtent, width - left);
-    for (int ty = 0; ty < row.targetExtent; ++ty) {
-        const int y = target.top + row.target + ty;
-        if (y < 0 || y >= height)
-            continue;
-        const std::uint32_t* src = image.pixels.data() + std::size_t(ys[ty]) * image.width;
-        std::uint32_t* dst = pixels + std::size_t(y) * width + left;
-        for (int tx = fromX; tx < toX; ++tx)
-            dst[tx] = src[xs[tx]];
+    // The part of the cell inside the canvas, found once per cell rather than per pixel.
+    const int left = target.left + column.target, top = target.top + row.target;
+    const Rect inside =
+        Intersect({left, top, left + column.targetExtent, top + row.targetExtent}, canvas.Bounds());
+    const ConstCanvas source = CanvasOf(image);
+    for (int y = inside.top; y < inside.bottom; ++y) {
+        const std::uint32_t* src = source.Row(ys[y - top]);
+        std::uint32_t* dst = canvas.Row(y);
+        for (int x = inside.left; x < inside.right; ++x)
+            dst[x] = src[xs[x - left]];
     }
 }
 
@@ -95,11 +96,12 @@ void PaintNineGrid(const NineGridDescriptor& grid, int mode, std::uint32_t* pixe
                    int height, const Rect& target) {
     const NineGridSizes& s = grid.sizes;
     const int w = target.Width(), h = target.Height();
-    if (!pixels || w <= 0 || h <= 0)
+    const Canvas canvas{pixels, width, height};
+    if (canvas.empty() || w <= 0 || h <= 0)
         return;
     if (s.cx1 + s.cx3 + s.cy1 + s.cy3 == 0) {
         DrawCell(*grid.image, {grid.offsetX, s.cx2, 0, w, false},
-                 {grid.offsetY, s.cy2, 0, h, false}, pixels, width, height, target);
+                 {grid.offsetY, s.cy2, 0, h, false}, canvas, target);
         return;
     }
     Span columns[3], rows[3];
@@ -109,7 +111,7 @@ void PaintNineGrid(const NineGridDescriptor& grid, int mode, std::uint32_t* pixe
     static constexpr int kOrder[9][2] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {1, 0},
                                          {1, 2}, {0, 1}, {2, 1}, {1, 1}};
     for (const auto& cell : kOrder)
-        DrawCell(*grid.image, columns[cell[0]], rows[cell[1]], pixels, width, height, target);
+        DrawCell(*grid.image, columns[cell[0]], rows[cell[1]], canvas, target);
 }
 
 } // namespace ui

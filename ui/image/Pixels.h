@@ -1,5 +1,6 @@
 #pragma once
-// Whole-buffer pixel operations: row reversal, fills and the one blend every composite uses.
+// Raw-buffer forms of the canvas operations (ui/image/Canvas.h), and the one blend every
+// composite uses.
 #include <cstdint>
 
 #include "ui/image/Rect.h"
@@ -13,6 +14,13 @@ void FillAll(std::uint32_t* pixels, int width, int height, std::uint32_t argb);
 
 // Fills `rect` (top-down coordinates) of a bottom-up buffer, clipped to the buffer.
 void FillRect(std::uint32_t* pixels, int width, int height, const Rect& rect, std::uint32_t argb);
+
+// One channel of the blend: (under * (255 - a) + over * a) / 255, truncated. Text mixes its
+// glyph coverage with it, one coverage per channel for subpixel smoothing.
+inline std::uint32_t BlendChannel(std::uint32_t under, std::uint32_t over, std::uint32_t a) {
+    const std::uint32_t x = under * (255 - a) + over * a;
+    return (x + 1 + (x >> 8)) >> 8;
+}
 
 // Each colour channel (under * (255 - a) + over * a) / 255, truncated; the result is opaque.
 // Red and blue travel together in two 16-bit lanes (each sum stays below 65536), and the exact

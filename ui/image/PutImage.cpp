@@ -1,10 +1,6 @@
 #include "ui/image/PutImage.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <cstring>
-
-#include "ui/image/Pixels.h"
+#include "ui/image/Canvas.h"
 
 namespace ui {
 
@@ -14,24 +10,9 @@ int PutImagePart(std::uint32_t* dst, int dx, int dy, int dw, int dh, const std::
         return 0;
     if (sx < 0 || sy < 0 || sx >= sw || sy >= sh)
         return 0;
-    const int w = std::min({sw - sx, dw - dx, cw});
-    const int h = std::min({sh - sy, dh - dy, ch});
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* s = src + std::size_t(sy + y) * sw + sx;
-        const int row = bottomUp ? dh - 1 - (dy + y) : dy + y;
-        std::uint32_t* d = dst + std::size_t(row) * dw + dx;
-        if (copy) {
-            std::memcpy(d, s, std::size_t(std::max(w, 0)) * sizeof *d);
-            continue;
-        }
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t a = s[x] >> 24;
-            if (a == 255)
-                d[x] = s[x]; // what the blend gives at full alpha, without the arithmetic
-            else if (a != 0)
-                d[x] = BlendPixel(d[x], s[x], a);
-        }
-    }
+    const Canvas to{dst, dw, dh, bottomUp ? RowOrder::BottomUp : RowOrder::TopDown};
+    const ConstCanvas from{src, sw, sh};
+    Put(to, dx, dy, from, Rect{sx, sy, sx + cw, sy + ch}, copy ? PutMode::Copy : PutMode::Blend);
     return 1;
 }
 

@@ -23,7 +23,7 @@ Image ScaleNineGrid(const std::uint32_t* source, int sw, int sh, int dw, int dh,
     // Rendered into a fresh bottom-up bitmap, whose rows are then reversed: the result keeps the
     // source's row order whichever way up the source was.
     Image bitmap = MakeImage(dw, dh);
-    Surface surface{bitmap.pixels.data(), dw, dh, true};
+    Surface surface = CanvasOf(bitmap, RowOrder::BottomUp);
     RenderPicture(*picture, surface);
     FlipRows(bitmap.pixels.data(), dw, dh);
     ReleaseObject(picture);

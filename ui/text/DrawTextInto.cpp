@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ui/image/Canvas.h"
 #include "ui/text/Font.h"
 #include "ui/text/TextMetrics.h"
 
@@ -36,7 +37,7 @@ int LineWidth(Font& font, std::u16string_view line) {
     return width;
 }
 
-void DrawLine(Font& font, std::u16string_view line, int x, int top, Image& bitmap,
+void DrawLine(Font& font, std::u16string_view line, int x, int top, const Canvas& bitmap,
               std::uint32_t rgb) {
     const int baseline = top + font.ascent();
     for (std::size_t i = 0; i < line.size();) {
@@ -66,8 +67,12 @@ std::size_t NextLineLength(Font& font, std::u16string_view text, int boxWidth) {
 } // namespace
 
 int DrawTextInto(std::uint32_t* pixels, int width, int height, const TextJob& job, bool centred) {
+    return DrawTextInto(Canvas{pixels, width, height}, job, centred);
+}
+
+int DrawTextInto(const Canvas& destination, const TextJob& job, bool centred) {
     const int w = job.box.Width(), h = job.box.Height();
-    if (!pixels || w <= 0 || h <= 0)
+    if (destination.empty() || w <= 0 || h <= 0)
         return 0;
     if (job.text.empty())
         return 1;
@@ -78,18 +83,14 @@ int DrawTextInto(std::uint32_t* pixels, int width, int height, const TextJob& jo
     // The private bitmap: the pixels under the box, or the background colour. Parts of the box
     // outside the destination are clipped rather than read or written.
     Image bitmap = MakeImage(w, h);
+    const Canvas own = CanvasOf(bitmap);
     auto forEachInside = [&](auto&& visit) {
-        for (int y = std::max(0, -job.box.top); y < h && job.box.top + y < height; ++y) {
-            std::uint32_t* dst = pixels + std::size_t(job.box.top + y) * width + job.box.left;
-            std::uint32_t* own = bitmap.pixels.data() + std::size_t(y) * w;
-            for (int x = std::max(0, -job.box.left); x < w && job.box.left + x < width; ++x)
-                visit(dst[x], own[x]);
-        }
+        ForEachPut(destination, job.box.left, job.box.top, own, own.Bounds(), visit);
     };
     if (job.background == 0)
         forEachInside([](std::uint32_t& dst, std::uint32_t& own) { own = dst; });
     else
-        std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), job.background);
+        Fill(own, job.background);
 
     std::u16string face = job.face.substr(0, kMaxFaceChars);
     Font font(face, PointsToPixels(job.fontSize),
@@ -99,12 +100,12 @@ int DrawTextInto(std::uint32_t* pixels, int width, int height, const TextJob& jo
         if (centred) {
             const int x = (w - LineWidth(font, text)) / 2;
             const int y = (h - (font.ascent() + font.descent())) / 2;
-            DrawLine(font, text, x, y, bitmap, rgb);
+            DrawLine(font, text, x, y, own, rgb);
         } else {
             const int step = font.emHeight() + job.rowSpacing;
             for (int top = 0; !text.empty() && top < h;) {
                 std::size_t n = NextLineLength(font, text, w);
-                DrawLine(font, text.substr(0, n), 0, top, bitmap, rgb);
+                DrawLine(font, text.substr(0, n), 0, top, own, rgb);
                 text.remove_prefix(n);
                 top += step;
             }

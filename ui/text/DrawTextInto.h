@@ -3,6 +3,7 @@
 // under the text, so smoothed text stays right on skinned, partly transparent backgrounds.
 #include <cstdint>
 
+#include "ui/image/Canvas.h"
 #include "ui/text/TextJob.h"
 
 namespace ui {
@@ -14,5 +15,7 @@ namespace ui {
 // it; with background 0 the text is drawn over the destination's pixels, which keep their alpha.
 // The box is clipped to the destination. Returns 1, or 0 when the box is empty.
 int DrawTextInto(std::uint32_t* pixels, int width, int height, const TextJob& job, bool centred);
+// The same into a canvas of either row order.
+int DrawTextInto(const Canvas& destination, const TextJob& job, bool centred);
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/image/Pixels.h"
 #include "ui/text/FontLibrary.h"
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -82,8 +83,8 @@ int Font::Advance(char32_t c) {
     return advance;
 }
 
-void Font::DrawGlyph(char32_t c, int x, int baseline, Image& target, std::uint32_t rgb) {
-    if (!valid() || c < 0x20 || !LoadGlyph(c, true))
+void Font::DrawGlyph(char32_t c, int x, int baseline, const Canvas& target, std::uint32_t rgb) {
+    if (!valid() || target.empty() || c < 0x20 || !LoadGlyph(c, true))
         return;
     const FT_GlyphSlot slot = FaceFor(c)->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
@@ -92,25 +93,20 @@ void Font::DrawGlyph(char32_t c, int x, int baseline, Image& target, std::uint32
         return;
     const int columns = static_cast<int>(bitmap.width) / channels;
     const int left = x + slot->bitmap_left, top = baseline - slot->bitmap_top;
+    const Rect inside = Intersect({left, top, left + columns, top + static_cast<int>(bitmap.rows)},
+                                  target.Bounds());
     const std::uint32_t colour[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
-    for (int row = 0; row < static_cast<int>(bitmap.rows); ++row) {
-        const int y = top + row;
-        if (y < 0 || y >= target.height)
-            continue;
-        const unsigned char* coverage = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-        std::uint32_t* line = target.pixels.data() + static_cast<std::size_t>(y) * target.width;
-        for (int col = 0; col < columns; ++col) {
-            const int px = left + col;
-            if (px < 0 || px >= target.width)
-                continue;
-            std::uint32_t pixel = line[px];
+    for (int y = inside.top; y < inside.bottom; ++y) {
+        const unsigned char* coverage = bitmap.buffer + static_cast<long>(y - top) * bitmap.pitch;
+        std::uint32_t* line = target.Row(y);
+        for (int px = inside.left; px < inside.right; ++px) {
+            const int col = px - left;
+            const std::uint32_t pixel = line[px];
             std::uint32_t out = pixel & 0xFF000000u;
             for (int k = 0; k < 3; ++k) {
                 const std::uint32_t cover = coverage[col * channels + (channels == 3 ? k : 0)];
                 const int shift = 16 - 8 * k;
-                const std::uint32_t under = (pixel >> shift) & 0xFF;
-                const std::uint32_t mixed = (under * (255 - cover) + colour[k] * cover + 127) / 255;
-                out |= mixed << shift;
+                out |= BlendChannel((pixel >> shift) & 0xFF, colour[k], cover) << shift;
             }
             line[px] = out;
         }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ui/image/Image.h"
+#include "ui/image/Canvas.h"
 
 typedef struct FT_FaceRec_* FT_Face;
 
@@ -34,9 +34,9 @@ public:
 
     // Advance width of one character in whole pixels; control characters have none.
     int Advance(char32_t c);
-    // Blends the glyph of `c` in colour `rgb` into a top-down buffer with its pen at (x,
-    // baseline), clipped to the buffer.
-    void DrawGlyph(char32_t c, int x, int baseline, Image& target, std::uint32_t rgb);
+    // Blends the glyph of `c` in colour `rgb` into the canvas with its pen at (x, baseline),
+    // clipped to the canvas; each channel mixes by its coverage with BlendChannel.
+    void DrawGlyph(char32_t c, int x, int baseline, const Canvas& target, std::uint32_t rgb);
 
 private:
     FT_Face FaceFor(char32_t c);

@@ -1,0 +1,43 @@
+#include "platform/Display.h"
+
+#include "platform/Environment.h"
+#include "platform/window/WindowSystem.h"
+
+namespace platform {
+
+DisplayKind OpenDisplay(const DisplayOptions& options) {
+    window::ShutdownBackend();
+    auto setting = GetEnvironmentVariable("VIGIL_DISPLAY");
+    bool headless = options.forceHeadless || (setting && *setting == "headless");
+    std::string name = options.displayName;
+    if (name.empty())
+        name = GetEnvironmentVariable("DISPLAY").value_or("");
+    if (!headless && !name.empty()) {
+        DisplayOptions x = options;
+        x.displayName = name;
+        if (auto backend = window::MakeX11Backend(x)) {
+            window::InstallBackend(std::move(backend));
+            return DisplayKind::X11;
+        }
+        if (!options.displayName.empty())
+            return DisplayKind::None;
+    }
+    window::InstallBackend(window::MakeHeadlessBackend(options));
+    return DisplayKind::Headless;
+}
+
+void CloseDisplay() {
+    window::ShutdownBackend();
+}
+
+DisplayKind CurrentDisplay() {
+    auto* b = window::OpenBackend();
+    return b ? b->Kind() : DisplayKind::None;
+}
+
+bool IsCompositing() {
+    auto* b = window::OpenBackend();
+    return b && b->IsCompositing();
+}
+
+} // namespace platform

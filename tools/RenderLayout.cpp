@@ -1,0 +1,195 @@
+// Renders one layout of the skin archive, with its controls, on the headless display to a PNG:
+//
+//   vigil-render-layout LAYOUT OUT.png [--skin FILE.zip] [--os-major N] [--progress P]
+//                       [--as ID=KIND]...
+//
+// LAYOUT is an archive path such as "MainFrame/VigilFrame.dat". The archive is the one linked
+// into this program unless --skin names a ZIP file. Each control section is built by the builder
+// its keys suggest; --as ID=KIND (image, label, checkbox, link, menu, textbutton, imagebutton,
+// progress, skip) overrides the guess. --progress sets every progress bar's position.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Automation.h"
+#include "platform/Display.h"
+#include "platform/Environment.h"
+#include "platform/Module.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "ui/builders/ControlBuilders.h"
+#include "ui/builders/LayoutKeys.h"
+#include "ui/host/SkinFrame.h"
+#include "ui/skin/SkinArchive.h"
+#include "ui/skin/SkinFileCache.h"
+#include "ui/skin/SkinReaders.h"
+#include "ui/text/DefaultFontFace.h"
+
+namespace {
+
+struct Options {
+    std::u16string layout;
+    std::string output;
+    std::string skin;
+    int progress = 60;
+    std::map<int, std::string> kinds;
+};
+
+// The decimal section names of the layout, in file order.
+std::vector<int> SectionIds(const std::u16string& text) {
+    std::vector<int> ids;
+    for (std::size_t open = text.find(u'['); open != std::u16string::npos;
+         open = text.find(u'[', open + 1)) {
+        std::size_t close = text.find(u']', open);
+        if (close == std::u16string::npos || close == open + 1 || close - open > 10)
+            continue;
+        bool digits = true;
+        int id = 0;
+        for (std::size_t i = open + 1; i < close; ++i) {
+            digits = digits && text[i] >= u'0' && text[i] <= u'9';
+            id = id * 10 + (text[i] - u'0');
+        }
+        if (digits && id != 0)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+bool Has(std::u16string_view path, int id, std::u16string_view key) {
+    return !ui::ReadSkinString(path, id, key, 256).empty();
+}
+
+std::string GuessKind(std::u16string_view path, int id) {
+    if (Has(path, id, u"backimage"))
+        return "progress";
+    if (Has(path, id, u"flage_img") || Has(path, id, u"SelectColor") || Has(path, id, u"textx"))
+        return "menu";
+    if (Has(path, id, u"FontColor1"))
+        return "link";
+    if (Has(path, id, u"image")) {
+        const bool text = Has(path, id, u"text") || Has(path, id, u"FontColor");
+        if (Has(path, id, u"state_cnt"))
+            return text ? "textbutton" : "imagebutton";
+        return text ? "checkbox" : "image";
+    }
+    if (Has(path, id, u"text") || Has(path, id, u"FontSize"))
+        return "label";
+    return "skip";
+}
+
+void Build(ui::SkinFrame* frame, const Options& options) {
+    const std::u16string& path = options.layout;
+    const std::u16string* text = ui::GetSkinFileText(path);
+    if (!text)
+        return;
+    for (int id : SectionIds(*text)) {
+        auto given = options.kinds.find(id);
+        const std::string kind = given != options.kinds.end() ? given->second : GuessKind(path, id);
+        const int x = ui::GetSkinInt(path, id, u"x"), y = ui::GetSkinInt(path, id, u"y");
+        void* made = nullptr;
+        if (kind == "image")
+            made = ui::CreateImageControl(frame, path, id, -1, -1);
+        else if (kind == "label")
+            made = ui::CreateLabel(frame, path, id);
+        else if (kind == "checkbox")
+            made = ui::CreateCheckBox(frame, path, id);
+        else if (kind == "link")
+            made = ui::CreateLinkLabel(frame, path, id, x, y);
+        else if (kind == "menu")
+            made = ui::CreateMenuItem(frame, path, id, -1, -1);
+        else if (kind == "textbutton")
+            made = ui::CreateTextButton(frame, path, id);
+        else if (kind == "imagebutton")
+            made = ui::CreateImageButton(frame, path, id);
+        else if (kind == "progress") {
+            auto* bar = ui::CreateProgressBar(frame, path, id);
+            if (bar)
+                bar->SetPosition(options.progress);
+            made = bar;
+        }
+        std::fprintf(stderr, "[%d] %s%s\n", id, kind.c_str(),
+                     kind != "skip" && !made ? " (not created)" : "");
+    }
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: vigil-render-layout LAYOUT OUT.png [--skin FILE.zip] "
+                         "[--os-major N] [--progress P] [--as ID=KIND]...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--skin" && hasValue) {
+            options.skin = argv[++i];
+        } else if (arg == "--os-major" && hasValue) {
+            platform::SetEnvironmentVariable("VIGIL_OS_MAJOR", std::string(argv[++i]));
+        } else if (arg == "--progress" && hasValue) {
+            options.progress = std::atoi(argv[++i]);
+        } else if (arg == "--as" && hasValue) {
+            const std::string value = argv[++i];
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos)
+                return Usage();
+            options.kinds[std::atoi(value.substr(0, eq).c_str())] = value.substr(eq + 1);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage();
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 2)
+        return Usage();
+    options.layout = platform::Utf8ToUtf16(positional[0]);
+    options.output = positional[1];
+
+    std::unique_ptr<ui::SkinArchive> own;
+    if (!options.skin.empty()) {
+        std::ifstream in(options.skin, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        if (bytes.empty()) {
+            std::fprintf(stderr, "cannot read %s\n", options.skin.c_str());
+            return 1;
+        }
+        own = std::make_unique<ui::SkinArchive>(bytes);
+        ui::SetCurrentSkinArchive(own.get());
+    } else {
+        ui::OpenSkinArchive(platform::GetModuleHandle());
+    }
+    ui::SetDefaultFontFace(platform::GetOsMajorVersion() < 6 ? u"Tahoma" : u"微软雅黑");
+    platform::DisplayOptions display;
+    display.forceHeadless = true;
+    platform::OpenDisplay(display);
+
+    const platform::HWND window = ui::CreateFrameWindow(
+        0, options.layout, &platform::DefWindowProc,
+        [&](ui::SkinFrame* frame) { Build(frame, options); }, -1, -1, 0, 0);
+    if (!window) {
+        std::fprintf(stderr, "no frame made from %s\n", positional[0].c_str());
+        return 1;
+    }
+    // A layout that starts hidden is shown for the picture.
+    platform::ShowWindow(window, platform::SW_SHOW);
+    if (ui::SkinFrame* frame = ui::FrameOf(window))
+        frame->Recompose();
+    platform::DispatchPending();
+    const bool saved = platform::SaveWindowPng(window, options.output);
+    ui::DestroyFrame(window);
+    platform::CloseDisplay();
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s\n", options.output.c_str());
+        return 1;
+    }
+    return 0;
+}
