@@ -53,6 +53,54 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
                      failIfExists ? TRUE : FALSE) != 0;
 }
 
+namespace {
+// The system's own text for an error number, without its line end.
+std::string ErrorText(DWORD code) {
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = n ? win32::Narrow(std::wstring_view(text, n)) : std::string{};
+    if (text)
+        LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+} // namespace
+
+bool CreateParentFolders(std::string_view path, std::string* failedAt, std::string* reason) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '\\' && path[i] != '/')
+            continue;
+        std::string prefix(path.substr(0, i));
+        // The root of an absolute path, a drive ("C:") or a share's leading separators.
+        if (prefix.empty() || (prefix.size() == 2 && prefix[1] == ':') ||
+            prefix.find_first_not_of("\\/") == std::string::npos)
+            continue;
+        DWORD err = ERROR_SUCCESS;
+        std::wstring wide = win32::WidePath(prefix);
+        DWORD attrs = GetFileAttributesW(wide.c_str());
+        if (attrs != INVALID_FILE_ATTRIBUTES)
+            err = (attrs & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_SUCCESS : ERROR_DIRECTORY;
+        else if (DWORD why = ::GetLastError(); why != ERROR_FILE_NOT_FOUND)
+            err = why;
+        else if (!CreateDirectoryW(wide.c_str(), nullptr) &&
+                 ::GetLastError() != ERROR_ALREADY_EXISTS) // another process made it first
+            err = ::GetLastError();
+        if (err != ERROR_SUCCESS) {
+            if (failedAt)
+                *failedAt = prefix;
+            if (reason)
+                *reason = ErrorText(err);
+            ::SetLastError(err);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MoveFile(std::string_view from, std::string_view to) {
     // Like rename on the other platform: an existing target is replaced.
     return MoveFileExW(win32::WidePath(from).c_str(), win32::WidePath(to).c_str(),
