@@ -39,7 +39,8 @@ SocketResult OpenTcpSocket(SocketHandle* socket) {
         return Failure(SocketStatus::Failed, WSANOTINITIALISED);
     }
     // Not inherited by started programs.
-    SOCKET s = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    SOCKET s =
+        WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET) {
         *socket = kNoSocket;
         return Failure(SocketStatus::Failed, WSAGetLastError());

@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         // A private copy of the program, so its log folder and marker file are the test's own.
         CreateDirectory(dir_ / "bin");
-        ASSERT_TRUE(CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup" VIGIL_EXE_SUFFIX, program_, false));
+        ASSERT_TRUE(
+            CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup" VIGIL_EXE_SUFFIX, program_, false));
         ASSERT_TRUE(WriteFileAtomically(dir_ / "bin/debuglog.cfg", ""));
     }
     void StoreGate(std::u16string_view value) {
