@@ -29,6 +29,10 @@ bool InjectTrayClick(HWND window, uint32_t id, uint32_t mouseMessage);
 // a WM_QUIT found on the way stays queued. Returns the number of messages dispatched.
 int DispatchPending();
 
+// Waits until the display has carried out everything asked of it so far (x11: a round trip), so
+// that another client sees the windows as the program left them.
+bool SyncDisplay();
+
 // Saves a window's current image (as presented, with its region cut out as transparent) or the
 // whole screen composed from every visible window as a PNG file.
 bool SaveWindowPng(HWND window, const std::string& path);

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-enum class DisplayKind { None, Headless, X11 };
+enum class DisplayKind { NoDisplay, Headless, X11 };
 
 struct DisplayOptions {
     // Headless even when a display is set (the setting VIGIL_DISPLAY=headless does the same).
@@ -22,14 +22,20 @@ struct DisplayOptions {
     RECT workArea{0, 0, 1920, 1040};
     // Whether the headless screen has a tray to dock icons into.
     bool headlessTray = true;
+    // x11: present through shared memory when the server offers it (VIGIL_X11_SHM=0 turns it
+    // off as well); otherwise the pixels travel over the connection.
+    bool useShm = true;
 };
 
 // x11 when a display name is set and opens (and headless is not forced), headless otherwise.
-// Opening again closes the display in use first (and every window with it). Returns None only
+// Opening again closes the display in use first (and every window with it). Returns NoDisplay only
 // when an X display was asked for explicitly and did not open.
 DisplayKind OpenDisplay(const DisplayOptions& options = {});
-// Destroys every window and closes the connection.
+// Destroys every window and closes the connection. A test that resets the message queue
+// (ResetMessageQueue drops the display's event sources and windows with it) closes the display
+// first and opens it after.
 void CloseDisplay();
+// Safe on any thread.
 DisplayKind CurrentDisplay();
 // Whether a compositing manager blends translucent windows (headless: always).
 bool IsCompositing();

@@ -66,10 +66,8 @@ public:
     bool CreateNative(WindowRecord&) override { return true; }
     void DestroyNative(WindowRecord&) override {}
     void SyncGeometry(WindowRecord&) override {}
-    void SyncVisibility(WindowRecord& w) override {
-        // Parking a window that owns a tray icon while no tray exists iconifies it instead.
-        (void)w;
-    }
+    // Visibility, parking and iconic state are the shared records' alone.
+    void SyncVisibility(WindowRecord&) override {}
     void SyncStacking(const std::vector<WindowRecord*>&) override {}
     void SyncStyle(WindowRecord&) override {}
     void SyncTitle(WindowRecord&) override {}
@@ -100,6 +98,8 @@ public:
     bool InjectKey(int virtualKey, bool down) override {
         return Push(InputEvent{InputEvent::Key, {}, MouseButton::Left, down, virtualKey});
     }
+
+    bool Sync() override { return true; }
 
     // EventSource
     int Descriptor() const override { return wakeRead_; }

@@ -287,6 +287,23 @@ bool KillTimer(HWND window, uintptr_t id) {
     return q.timers.size() != before;
 }
 
+namespace window {
+
+bool AnySourcePending() {
+    std::vector<EventSource*> sources;
+    {
+        Queue& q = TheQueue();
+        std::lock_guard<std::mutex> guard(q.lock);
+        sources = q.sources;
+    }
+    for (auto* s : sources)
+        if (s->Pending())
+            return true;
+    return false;
+}
+
+} // namespace window
+
 void AddEventSource(EventSource* source) {
     Queue& q = TheQueue();
     std::lock_guard<std::mutex> guard(q.lock);

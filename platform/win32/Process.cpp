@@ -118,6 +118,33 @@ bool RequestProcessStop(ProcessHandle process) {
     return delivered;
 }
 
+bool StartDetachedProcess(std::string_view commandLine, std::string_view workingDir) {
+    ProcessHandle process = StartProcess(commandLine, workingDir);
+    if (!process.valid())
+        return false;
+    // Nobody waits for it: its handle is dropped now, and the system forgets it when it ends.
+    auto& t = Processes();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (auto it = t.handles.find(process.pid); it != t.handles.end()) {
+        CloseHandle(it->second);
+        t.handles.erase(it);
+    }
+    return true;
+}
+
+bool TerminateProcessById(int pid, uint32_t exitCode) {
+    if (pid <= 0 || static_cast<DWORD>(pid) == GetCurrentProcessId()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (!handle)
+        return false;
+    bool ok = ::TerminateProcess(handle, exitCode) != 0;
+    CloseHandle(handle);
+    return ok;
+}
+
 void IgnoreFileSizeLimitSignal() {
     // No such signal here: a write past a limit already fails with an error.
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/window/QueueLinks.h"
 #include "platform/window/WindowSystem.h"
 
 namespace platform {
@@ -43,10 +44,21 @@ bool InjectTrayClick(HWND window, uint32_t id, uint32_t mouseMessage) {
     return PostMessage(window, icon->callbackMessage, id, mouseMessage);
 }
 
+bool SyncDisplay() {
+    Backend* b = OpenBackend();
+    return b && b->Sync();
+}
+
 int DispatchPending() {
     int count = 0;
-    MSG msg;
-    while (PeekMessage(&msg)) {
+    for (;;) {
+        MSG msg;
+        if (!PeekMessage(&msg)) {
+            // An event that made no message still leaves the next one to take.
+            if (AnySourcePending())
+                continue;
+            break;
+        }
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;

@@ -92,6 +92,7 @@ public:
     virtual bool InjectButton(MouseButton button, bool down) = 0;
     virtual bool InjectWheel(int notches) = 0;
     virtual bool InjectKey(int virtualKey, bool down) = 0;
+    virtual bool Sync() = 0;
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const DisplayOptions& options);

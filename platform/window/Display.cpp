@@ -20,7 +20,7 @@ DisplayKind OpenDisplay(const DisplayOptions& options) {
             return DisplayKind::X11;
         }
         if (!options.displayName.empty())
-            return DisplayKind::None;
+            return DisplayKind::NoDisplay;
     }
     window::InstallBackend(window::MakeHeadlessBackend(options));
     return DisplayKind::Headless;
@@ -31,8 +31,7 @@ void CloseDisplay() {
 }
 
 DisplayKind CurrentDisplay() {
-    auto* b = window::OpenBackend();
-    return b ? b->Kind() : DisplayKind::None;
+    return window::OpenKind();
 }
 
 bool IsCompositing() {

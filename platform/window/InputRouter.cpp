@@ -145,8 +145,13 @@ void RouteButton(MouseButton button, bool down, POINT screen, HWND target) {
         return; // a window move takes the button until it ends
     }
     HWND w = Target(screen, target);
-    if (!w)
+    if (!w) {
+        // A press on no window of ours goes to the desktop or another program: ours lose the
+        // activation and the keyboard focus.
+        if (down)
+            DisplayFocusLost(GetActiveWindow());
         return;
+    }
     int hit = HitTest(w, screen);
     WindowRecord* record = FindRecord(w);
     if (!record || hit == HTTRANSPARENT)

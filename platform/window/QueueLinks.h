@@ -8,6 +8,9 @@ namespace platform::window {
 bool TakePaintMessage(MSG* msg);
 bool PaintPending();
 
+// Whether an event source has events read in and waiting for Pump (implemented by the queue).
+bool AnySourcePending();
+
 // Whether the handle names a window of another process (its upper half is not this process id).
 bool IsForeignHandle(HWND window);
 bool PostRemoteMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);

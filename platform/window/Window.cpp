@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -27,6 +28,10 @@ struct State {
     int32_t iconWidth = 0;
     int32_t iconHeight = 0;
 };
+
+// The kind of the open display, readable from any thread (the window service asks from the
+// threads that post to other processes).
+std::atomic<DisplayKind> gKind{DisplayKind::NoDisplay};
 
 State& S() {
     // The window table belongs to the user-interface thread, which alone touches it.
@@ -132,6 +137,7 @@ Backend* TheBackend() {
 void InstallBackend(std::unique_ptr<Backend> backend) {
     ShutdownBackend();
     S().backend = std::move(backend);
+    gKind = S().backend ? S().backend->Kind() : DisplayKind::NoDisplay;
     if (S().backend && !S().icon.empty())
         S().backend->SetIcon(S().icon, S().iconWidth, S().iconHeight);
 }
@@ -149,7 +155,12 @@ void ShutdownBackend() {
     ForgetTrayIcons();
     ResetRouter();
     s.focus = s.active = 0;
+    gKind = DisplayKind::NoDisplay;
     s.backend.reset();
+}
+
+DisplayKind OpenKind() {
+    return gKind;
 }
 
 WindowRecord* FindRecord(HWND window) {
@@ -206,11 +217,14 @@ void DisplayMoved(HWND window, const RECT& rect) {
 }
 
 void DisplayFocus(HWND window) {
+    if (FindRecord(window))
+        Activate(S(), window, WA_ACTIVE);
+}
+
+void DisplayFocusLost(HWND window) {
     State& s = S();
-    if (window && FindRecord(window)) {
-        Activate(s, window, WA_ACTIVE);
+    if (!window || s.active != window)
         return;
-    }
     HWND old = s.focus;
     HWND oldActive = s.active;
     s.focus = 0;
@@ -726,7 +740,11 @@ bool PresentWindow(HWND window, const PixelView& buffer, const RECT* area) {
     WindowRecord* w = FindRecord(window);
     if (!w)
         return Fail();
-    if (!buffer.pixels || buffer.width != w->imageWidth || buffer.height != w->imageHeight)
+    if (buffer.width != w->imageWidth || buffer.height != w->imageHeight)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (w->imageWidth == 0 || w->imageHeight == 0)
+        return true; // a window without size shows nothing
+    if (!buffer.pixels)
         return Fail(ERROR_INVALID_PARAMETER);
     RECT client{0, 0, w->imageWidth, w->imageHeight};
     RECT r = area ? IntersectRect(*area, client) : client;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -130,7 +131,10 @@ int Connect(const std::string& path, HWND window) {
     ucred peer{};
     socklen_t length = sizeof peer;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != geteuid() ||
-        static_cast<uint32_t>(peer.pid) != PidOf(window)) {
+        static_cast<uint32_t>(peer.pid) != PidOf(window) ||
+        (kill(peer.pid, 0) != 0 && errno != EPERM)) {
+        // The credentials are those of the process that listened; a socket it left to a forked
+        // child while it died itself is no window of a live process either.
         close(fd);
         return -1;
     }

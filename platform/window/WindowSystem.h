@@ -15,6 +15,8 @@ Backend* OpenBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 // Destroys every window and closes the backend.
 void ShutdownBackend();
+// The kind of the open display; safe on any thread.
+DisplayKind OpenKind();
 
 WindowRecord* FindRecord(HWND window);
 // This process's windows, top of the stacking order first.
@@ -26,8 +28,10 @@ bool RegionContains(const WindowRecord& w, POINT windowPoint);
 // Reports from the display.
 // The window manager moved or resized a window.
 void DisplayMoved(HWND window, const RECT& rect);
-// Keyboard focus went to one of our windows (0: to another program).
+// Keyboard focus went to one of our windows, or left one (to another program or to another of
+// ours: only the window that is active now counts as losing it).
 void DisplayFocus(HWND window);
+void DisplayFocusLost(HWND window);
 // The user closed the window through the window manager.
 void DisplayClose(HWND window);
 // The user brought an iconified window back.

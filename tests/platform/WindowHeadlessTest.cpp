@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <png.h>
+#include <thread>
 #include <vector>
 
 #include "platform/Automation.h"
@@ -237,6 +238,45 @@ TEST_F(HeadlessWindowTest, InjectedInputArrivesAsClientAndNonClientMessages) {
     }
 }
 
+TEST_F(HeadlessWindowTest, InputInjectedFromAnotherThreadWakesTheLoop) {
+    HWND w = Make({0, 0, 100, 100});
+    ShowWindow(w, SW_SHOW);
+    DispatchPending();
+    std::thread user([] { InjectClick(POINT{30, 40}); });
+    MSG msg;
+    bool released = false;
+    while (!released && GetMessage(&msg)) {
+        DispatchMessage(&msg);
+        released = msg.message == WM_LBUTTONUP;
+    }
+    user.join();
+    EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
+}
+
+TEST_F(HeadlessWindowTest, FocusFollowsClicksAndLeavesForTheDesktop) {
+    HWND menu = Make({0, 0, 100, 100});
+    HWND other = Make({200, 0, 300, 100});
+    ShowWindow(other, SW_SHOW);
+    ShowWindow(menu, SW_SHOW);
+    EXPECT_EQ(GetFocus(), menu);
+    seen.clear();
+    InjectClick(POINT{250, 50}); // on the other window
+    DispatchPending();
+    EXPECT_EQ(GetFocus(), other);
+    EXPECT_EQ(GetForegroundWindow(), other);
+    ASSERT_FALSE(Messages(WM_KILLFOCUS, WM_KILLFOCUS).empty());
+    EXPECT_EQ(Messages(WM_KILLFOCUS, WM_KILLFOCUS)[0].window, menu);
+    seen.clear();
+    InjectClick(POINT{800, 800}); // on the desktop
+    DispatchPending();
+    EXPECT_EQ(GetFocus(), 0u);
+    EXPECT_EQ(GetForegroundWindow(), 0u);
+    ASSERT_FALSE(Messages(WM_KILLFOCUS, WM_KILLFOCUS).empty());
+    EXPECT_EQ(Messages(WM_KILLFOCUS, WM_KILLFOCUS)[0].window, other);
+    ASSERT_FALSE(Messages(WM_ACTIVATE, WM_ACTIVATE).empty());
+    EXPECT_EQ(Messages(WM_ACTIVATE, WM_ACTIVATE)[0].wParam, WA_INACTIVE);
+}
+
 TEST_F(HeadlessWindowTest, PressOnCaptionMovesTheWindowUntilRelease) {
     HWND w = Make({100, 100, 300, 250});
     ShowWindow(w, SW_SHOW);
@@ -337,12 +377,12 @@ TEST_F(HeadlessWindowTest, TimersFireEarliestFirstAndCoalesce) {
     EXPECT_EQ(fired, (std::vector<uintptr_t>{1, 2, 3}));
 
     // A timer whose periods pass while the thread is busy fires once, not once per period.
-    ASSERT_TRUE(SetTimer(w, 7, 10));
-    Sleep(60); // the user-interface thread busy for six periods
-    int count = 0;
-    while (PeekMessage(&msg))
-        count += msg.message == WM_TIMER ? 1 : 0;
-    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(SetTimer(w, 7, 50));
+    Sleep(300); // the user-interface thread busy for six periods
+    ASSERT_TRUE(PeekMessage(&msg));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_FALSE(PeekMessage(&msg)) << "the missed periods do not queue up";
+    KillTimer(w, 7);
     // Periods below the minimum are raised to it.
     ASSERT_TRUE(SetTimer(w, 8, 1));
     uint64_t start = GetTickCount64();
@@ -420,8 +460,21 @@ TEST_F(HeadlessWindowTest, PresentedImageSavesAsPngWithItsRegion) {
     png_image whole{};
     whole.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&whole, screen.c_str()));
+    whole.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> composed(whole.width * whole.height);
+    ASSERT_TRUE(png_image_finish_read(&whole, nullptr, composed.data(), 0, nullptr));
     EXPECT_EQ(whole.width, 1920u);
-    png_image_free(&whole);
+    EXPECT_EQ(composed[0], 0xFF00FF00u);
+    uint32_t half = composed[1920]; // half-transparent red over the desktop
+    EXPECT_EQ(half >> 24, 0xFFu);
+    EXPECT_GT((half >> 16) & 0xFF, 0x80u);
+    EXPECT_LT((half >> 16) & 0xFF, 0xFFu);
+    EXPECT_NE(composed[3], 0xFF00FF00u) << "outside the region the desktop shows";
+
+    // A window without size takes an empty buffer and shows nothing.
+    HWND empty = Make({0, 0, 0, 0});
+    EXPECT_TRUE(PresentWindow(empty, PixelView{}, nullptr));
+    EXPECT_FALSE(SaveWindowPng(empty, dir / "empty.png"));
 }
 
 TEST_F(HeadlessWindowTest, MinimiseToTrayWithoutTrayIconifiesAndComesBack) {

@@ -12,8 +12,12 @@
 using namespace platform;
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return 2;
+    if (argc != 2 || argv[1][0] == '-') {
+        bool help = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+        std::fprintf(help ? stdout : stderr, "%susage: vigil-test-window-peer CLASS\n",
+                     help ? "" : "vigil-test-window-peer: expected one window class name\n");
+        return help ? 0 : 2;
+    }
     DisplayOptions options;
     options.forceHeadless = true;
     OpenDisplay(options);

@@ -3,6 +3,9 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +134,25 @@ TEST_F(WindowServiceTest, AWindowClosedInAnOrderlyWayIsGoneAtOnce) {
     ASSERT_TRUE(PostMessage(tv, WM_CLOSE, 0, 0));
     EXPECT_EQ(peer.Line(), "") << "the peer ended";
     EXPECT_EQ(FindWindow("HOSTKIT_TV"), 0u);
+}
+
+TEST_F(WindowServiceTest, AnEntryWhoseListenerIsNotTheProcessItNamesIsNotFound) {
+    // A socket that claims to be a window of process 1 but is served by this test.
+    std::string folder = dir / "windows";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    std::string path = folder + "/HOSTKIT_TV@0000000100010000";
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    EXPECT_EQ(FindWindow("HOSTKIT_TV"), 0u);
+    EXPECT_FALSE(PostMessage(static_cast<HWND>(0x0000000100010000ull), WM_USER, 0, 0));
+    close(fd);
+    // Nobody listens now: the entry is removed the next time someone looks.
+    EXPECT_EQ(FindWindow("HOSTKIT_TV"), 0u);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 TEST_F(WindowServiceTest, NothingIsPublishedWithoutAFolderOnAHeadlessDisplay) {

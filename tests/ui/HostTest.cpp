@@ -266,6 +266,58 @@ TEST(Frame, PressingALabelOrPictureDragsTheWindowAButtonDoesNot) {
     ui::DestroyFrame(window);
 }
 
+TEST(Frame, FocusKeysWheelAndPressesOutsideEveryControl) {
+    uitest::TestSkin skin;
+    skin.AddImage("btn.png", Solid(8, 8, 0xFFFFFFFFu));
+    HWND window = MakeFrame(
+        skin, "", Picture(55, 2, 2, skin.folder() + "/btn.png"),
+        [&](ui::SkinFrame* frame) { ui::CreateImageButton(frame, skin.Path("frame.dat"), 55); });
+    ui::SkinFrame* frame = ui::FrameOf(window);
+    auto seen = [&](std::uint32_t m) { return skin.Seen(m).size(); };
+    // Keys without a focused control go to the procedure.
+    platform::SendMessage(window, platform::WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(seen(platform::WM_KEYDOWN), 1u);
+    Click(4, 4);
+    ASSERT_EQ(frame->focusedControl(), frame->FindChild(55));
+    EXPECT_TRUE(frame->FindChild(55)->IsFocused());
+    struct Case {
+        std::uint32_t message;
+        platform::WPARAM key;
+        bool passedOn;
+    };
+    const Case keys[] = {{platform::WM_KEYDOWN, 'A', false},
+                         {platform::WM_KEYDOWN, platform::VK_TAB, true},
+                         {platform::WM_KEYUP, 'A', false},
+                         {platform::WM_CHAR, 'a', false}};
+    for (const auto& c : keys) {
+        const std::size_t before = seen(c.message);
+        platform::SendMessage(window, c.message, c.key, 0);
+        EXPECT_EQ(seen(c.message) - before, c.passedOn ? 1u : 0u) << c.message << " " << c.key;
+    }
+    EXPECT_EQ(frame->focusedControl(), frame->FindChild(55)); // Tab leaves the focus where it is
+
+    // The wheel goes to the control under the cursor, else to the procedure.
+    platform::SendMessage(window, platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, 120),
+                          platform::MAKELPARAM(kLeft + 4, kTop + 4));
+    EXPECT_EQ(seen(platform::WM_MOUSEWHEEL), 0u);
+    platform::SendMessage(window, platform::WM_MOUSEWHEEL, platform::MAKEWPARAM(0, 120),
+                          platform::MAKELPARAM(kLeft + 30, kTop + 25));
+    EXPECT_EQ(seen(platform::WM_MOUSEWHEEL), 1u);
+
+    // A press that no control takes unfocuses and activates the frame with wParam 10.
+    skin.messages().clear();
+    platform::SendMessage(window, platform::WM_LBUTTONDOWN, 0, platform::MAKELPARAM(30, 25));
+    platform::DispatchPending();
+    EXPECT_EQ(frame->focusedControl(), nullptr);
+    EXPECT_FALSE(frame->FindChild(55)->IsFocused());
+    EXPECT_EQ(seen(platform::WM_LBUTTONDOWN), 1u);
+    bool activated = false;
+    for (const auto& m : skin.Seen(platform::WM_ACTIVATE))
+        activated = activated || m.wParam == ui::kActivateOnPress;
+    EXPECT_TRUE(activated);
+    ui::DestroyFrame(window);
+}
+
 TEST(Frame, HidingAControlRestoresTheBackgroundAndRedrawsOverlappingSiblings) {
     uitest::TestSkin skin;
     const ui::Image red = Solid(10, 10, 0xFFFF0000u);
@@ -367,15 +419,21 @@ TEST(Frame, ShowAnimatedWithTheCurrentStateDoesNothing) {
     ui::DestroyFrame(window);
 }
 
-// Runs the message loop until `done` holds (timers fire as their time comes).
-template <class Done> bool PumpUntil(Done done) {
+// Runs the message loop until `done` holds (timers fire as their time comes); gives up when the
+// window's 5-second watchdog timer comes first.
+template <class Done> bool PumpUntil(HWND window, Done done) {
+    constexpr platform::WPARAM kWatchdog = 0xD0D3;
+    platform::SetTimer(window, kWatchdog, 5000);
     platform::MSG msg;
-    for (int i = 0; i < 100000 && !done(); ++i) {
+    while (!done()) {
         if (!platform::GetMessage(&msg))
-            return false;
+            break;
+        if (msg.message == platform::WM_TIMER && msg.wParam == kWatchdog)
+            break;
         platform::TranslateMessage(&msg);
         platform::DispatchMessage(&msg);
     }
+    platform::KillTimer(window, kWatchdog);
     return done();
 }
 
@@ -388,9 +446,31 @@ TEST(Frame, FadeRebuildsTheBufferInTenStepsAndRestoresIt) {
     EXPECT_EQ(frame->ShowAnimated(false, 1, 20), 1);
     EXPECT_TRUE(frame->animationRunning());
     EXPECT_EQ(frame->ShowAnimated(true, 1, 20), 0); // refused while a buffer animation runs
-    ASSERT_TRUE(PumpUntil([&] { return !frame->animationRunning(); }));
+    ASSERT_TRUE(PumpUntil(window, [&] { return !frame->animationRunning(); }));
     EXPECT_FALSE(platform::IsWindowVisible(window));
     EXPECT_EQ(uitest::BackPixel(window, 1, 1), before);
+    ui::DestroyFrame(window);
+}
+
+TEST(Frame, PlainFrameSlidesItsRegionAndComesBackToItsPlace) {
+    uitest::TestSkin skin;
+    HWND window = MakeFrame(skin, "", "", nullptr);
+    ui::SkinFrame* frame = ui::FrameOf(window);
+    EXPECT_EQ(frame->ShowAnimated(false, 3, 20), 1);
+    ASSERT_TRUE(frame->animationRunning());
+    // Half way the window shows its top part, moved down by the hidden rest.
+    ASSERT_TRUE(PumpUntil(window, [&] {
+        auto region = platform::GetWindowRegion(window);
+        return region && region->size() == 1 && (*region)[0].bottom == (kH / 10) * 5;
+    }));
+    platform::RECT r;
+    platform::GetWindowRect(window, &r);
+    EXPECT_EQ(r.top, kTop + kH - (kH / 10) * 5);
+    ASSERT_TRUE(PumpUntil(window, [&] { return !frame->animationRunning(); }));
+    EXPECT_FALSE(platform::IsWindowVisible(window));
+    platform::GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, kLeft);
+    EXPECT_EQ(r.top, kTop);
     ui::DestroyFrame(window);
 }
 
@@ -398,7 +478,7 @@ TEST(Frame, TimersNobodyRegisteredReachTheFrameProcedure) {
     uitest::TestSkin skin;
     HWND window = MakeFrame(skin, "", "", nullptr);
     platform::SetTimer(window, 77, 1);
-    ASSERT_TRUE(PumpUntil([&] { return !skin.Seen(platform::WM_TIMER).empty(); }));
+    ASSERT_TRUE(PumpUntil(window, [&] { return !skin.Seen(platform::WM_TIMER).empty(); }));
     EXPECT_EQ(skin.Seen(platform::WM_TIMER)[0].wParam, 77u);
     platform::KillTimer(window, 77);
     // A registered timer goes to its control, not to the procedure.
@@ -476,6 +556,63 @@ TEST(Frame, AFrameDestroyedInsideItsOwnProcedureIsNotTouchedAfterwards) {
     EXPECT_FALSE(platform::IsWindow(window));
     Click(4, 4); // input for a window that is gone reaches nobody
     EXPECT_EQ(commands, 1);
+}
+
+TEST(Frame, ResizingKeepsAnchoredControlsAtTheirGaps) {
+    uitest::TestSkin skin;
+    skin.AddImage("a.png", Solid(6, 6, 0xFF00FF00u));
+    const std::string f = skin.folder() + "/";
+    const struct {
+        int id, style;
+        int left, top; // after the frame grows by 20 x 20
+    } cases[] = {{91, 0, 30, 20}, {92, 1, 50, 20}, {93, 2, 30, 40}, {94, 3, 50, 40}};
+    std::string sections;
+    for (const auto& c : cases)
+        sections += Picture(c.id, 30, 20, f + "a.png", "layout_style=" + std::to_string(c.style));
+    HWND window = MakeFrame(skin, "", sections, [&](ui::SkinFrame* frame) {
+        for (const auto& c : cases)
+            ui::CreateImageButton(frame, skin.Path("frame.dat"), c.id);
+    });
+    ui::SkinFrame* frame = ui::FrameOf(window);
+    frame->Resize(kW + 20, kH + 20, true);
+    platform::DispatchPending();
+    EXPECT_EQ(frame->width(), kW + 20);
+    for (const auto& c : cases) {
+        const ui::SkinControl* child = frame->FindChild(c.id);
+        EXPECT_EQ(child->rect().left, c.left) << c.id;
+        EXPECT_EQ(child->rect().top, c.top) << c.id;
+    }
+    EXPECT_EQ(uitest::BackPixel(window, 52, 42), 0xFF00FF00u);
+    ui::DestroyFrame(window);
+}
+
+TEST(Frame, PerPixelAlphaFrameShowsItsOwnAlphaAndCentredFrameSitsMidScreen) {
+    uitest::TestSkin skin;
+    ui::Image back = Background();
+    for (int x = 0; x < kW; ++x)
+        back.pixels[x] = 0x40000000u; // a faint shadow along the top edge
+    skin.AddImage("back.png", back);
+    skin.AddLayout("frame.dat", Layout(skin, "Shadow=1\r\nCenter=1", ""));
+    skin.Install();
+    HWND window =
+        ui::CreateFrameWindow(0, skin.Path("frame.dat"), skin.Recorder(), nullptr, -1, -1, 0, 0);
+    ASSERT_NE(window, 0u);
+    platform::DispatchPending();
+    EXPECT_TRUE(ui::FrameOf(window)->perPixelAlpha());
+    testsupport::TempDir dir;
+    const std::string png = dir.path() + "/frame.png";
+    ASSERT_TRUE(platform::SaveWindowPng(window, png));
+    std::ifstream in(png, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ui::Image shown = ui::DecodePng(bytes);
+    ASSERT_EQ(shown.width, kW);
+    EXPECT_EQ(shown.pixels[3], 0x40000000u);
+    EXPECT_EQ(shown.pixels[kW * 5 + 3], 0xFF336699u);
+    platform::RECT r;
+    platform::GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, (platform::GetSystemMetrics(platform::SM_CXSCREEN) - kW) / 2);
+    EXPECT_EQ(r.top, (platform::GetSystemMetrics(platform::SM_CYSCREEN) - kH) / 2);
+    ui::DestroyFrame(window);
 }
 
 TEST(Frame, WithoutAProcedureNoWindowIsMade) {

@@ -32,11 +32,13 @@ std::uint32_t ExpectedBlend(std::uint32_t under, std::uint32_t over) {
     return out;
 }
 
-TestSkin::TestSkin() : folder_("t" + std::to_string(++gNextFolder)) {
+TestSkin::TestSkin(bool headless) : folder_("t" + std::to_string(++gNextFolder)) {
     platform::ResetMessageQueue();
-    platform::DisplayOptions display;
-    display.forceHeadless = true;
-    platform::OpenDisplay(display);
+    if (headless) {
+        platform::DisplayOptions display;
+        display.forceHeadless = true;
+        platform::OpenDisplay(display);
+    }
     previous_ = ui::CurrentSkinArchive();
 }
 

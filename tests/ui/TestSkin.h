@@ -31,7 +31,8 @@ struct Message {
 
 class TestSkin {
 public:
-    TestSkin();
+    // Opens the headless display unless the test brings a display of its own.
+    explicit TestSkin(bool headless = true);
     ~TestSkin();
 
     // Paths inside this skin's own folder.

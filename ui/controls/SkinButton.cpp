@@ -63,7 +63,9 @@ int SkinButton::SetEnabled(bool enabled) {
 void SkinButton::Update() {
     if (!IsDrawingEnabled() || !visible())
         return;
-    if (parent())
+    // A parent that keeps its background rebuilds the button's area from it when the button is
+    // redrawn below; erasing it first would only do that work twice.
+    if (parent() && parent()->backgroundCopy().empty())
         parent()->EraseChild(this);
     if (enabled()) {
         if (state_ == kButtonNormal || state_ == kButtonHover || state_ == kButtonPressed ||
@@ -156,8 +158,10 @@ void SkinButton::Notify(int code) {
 }
 
 void SkinButton::ApplyCursor() const {
-    // The hand cursor is asked for by style 0x8, which no builder sets; the window keeps the
-    // arrow that the frame's hit test chose otherwise.
+    if (cursor_)
+        platform::SetCursor(*cursor_);
+    if (style() & kButtonHandCursor)
+        platform::SetCursor(platform::Cursor::Hand);
 }
 
 } // namespace ui

@@ -3,6 +3,9 @@
 // button, told apart only by their state images and style bits. Clicks are reported to the frame
 // as WM_COMMAND with the identifier in the low word and kNotifyClick in the high word.
 #include <cstdint>
+#include <optional>
+
+#include "platform/Window.h"
 
 #include "ui/host/SkinControl.h"
 
@@ -43,6 +46,8 @@ public:
 
     void SetClickOnPress(bool onPress) { clickOnPress_ = onPress; }
     void SetHoverNotify(bool notify) { hoverNotify_ = notify; }
+    // A cursor shown while the mouse moves over or presses the button (none: the frame's arrow).
+    void SetCursorShape(std::optional<platform::Cursor> cursor) { cursor_ = cursor; }
     int state() const { return state_; }
     int lastState() const { return lastState_; }
     bool pressed() const { return pressed_; }
@@ -72,6 +77,7 @@ private:
     std::uint64_t pressTick_ = 0;
     Point lastPoint_{-1, -1};
     bool hoverNotify_ = false;
+    std::optional<platform::Cursor> cursor_;
 };
 
 } // namespace ui

@@ -1,14 +1,33 @@
 // Frames and their windows: creation from a layout, destruction, the modal loop, centring.
 #include <memory>
 
+#include "platform/Module.h"
 #include "platform/Window.h"
 #include "ui/host/FrameBackground.h"
 #include "ui/host/SkinFrame.h"
+#include "ui/image/DecodePng.h"
 #include "ui/skin/SkinReaders.h"
 
 namespace ui {
 
 using platform::HWND;
+
+namespace {
+
+// What registering the frames' window class does once: the program's icon (resource ICON/107,
+// a PNG) becomes the icon of every window. Later calls do nothing, as a repeated registration
+// would fail harmlessly.
+void RegisterFrameClass() {
+    static bool registered = false; // frames are made on the UI thread only
+    if (registered)
+        return;
+    registered = true;
+    const ui::Image icon = ui::DecodePng(platform::FindResource("ICON", kFrameIconResource));
+    if (!icon.empty())
+        platform::SetApplicationIcon({icon.pixels.data(), icon.width, icon.height, false});
+}
+
+} // namespace
 
 HWND CreateFrameWindow(HWND owner, std::u16string_view path, FrameProc proc, FrameInit init,
                        int left, int top, int width, int height) {
@@ -43,6 +62,7 @@ HWND CreateFrameWindow(HWND owner, std::u16string_view path, FrameProc proc, Fra
     if (!proc)
         return 0;
 
+    RegisterFrameClass();
     platform::WindowOptions options;
     options.className = std::string(kFrameWindowClass);
     options.title = title;

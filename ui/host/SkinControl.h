@@ -118,8 +118,9 @@ public:
     // On a frame, enabling again updates every visible child.
     void SetDrawingEnabled(bool enabled);
     SkinControl* FindChild(int id) const;
-    // Takes a child out of the list without destroying it (the caller then owns it).
-    void DetachChild(SkinControl* child);
+    // Takes a child out of the list without destroying it (the caller then owns it); the frame
+    // also forgets it as hover, focus and timer target.
+    virtual void DetachChild(SkinControl* child);
 
     int type() const { return type_; }
     int id() const { return id_; }

@@ -81,6 +81,25 @@ void SkinFrame::StopTimer(std::uint32_t id) {
     timers_.erase(id);
 }
 
+void SkinFrame::DetachChild(SkinControl* child) {
+    SkinControl::DetachChild(child);
+    if (hover_ == child)
+        hover_ = nullptr;
+    if (focused_ == child) {
+        focused_ = nullptr;
+        focusedId_ = 0;
+    }
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (it->second == child) {
+            if (window_)
+                platform::KillTimer(window_, it->first);
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 int SkinFrame::EnableChild(int id, bool enabled) {
     if (SkinControl* child = FindChild(id))
         child->SetEnabled(enabled);

@@ -54,6 +54,7 @@ public:
     void StopTimer(std::uint32_t id) override;
     platform::LRESULT HandleMessage(std::uint32_t message, platform::WPARAM wParam,
                                     platform::LPARAM lParam) override;
+    void DetachChild(SkinControl* child) override;
 
     platform::HWND GetWindowHandle() const { return window_; }
     // Find the child and call its SetEnabled or SetVisible; an unknown id does nothing.

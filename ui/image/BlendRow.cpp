@@ -23,18 +23,16 @@ void BlendRowScalar(std::uint32_t* dst, const std::uint32_t* src, std::size_t co
 
 #ifdef VIGIL_X86
 
-// Two pixels widened to 16-bit lanes: (under * (255 - a) + over * a) / 255 per channel, with the
-// exact truncating division (x + 1 + (x >> 8)) >> 8 of BlendPixel. Every intermediate stays below
-// 65536, so 16-bit lanes hold it.
+// Two pixels widened to 16-bit lanes: (under * (255 - a) + over * a) / 255 per channel, truncated
+// as BlendPixel does. Every intermediate stays below 65536, so 16-bit lanes hold it.
 inline __m128i BlendHalf(__m128i under, __m128i over) {
     const __m128i ff = _mm_set1_epi16(255);
-    const __m128i one = _mm_set1_epi16(1);
     __m128i a = _mm_shufflelo_epi16(over, _MM_SHUFFLE(3, 3, 3, 3));
     a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
     const __m128i na = _mm_sub_epi16(ff, a);
-    __m128i x = _mm_add_epi16(_mm_mullo_epi16(under, na), _mm_mullo_epi16(over, a));
-    x = _mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8));
-    return _mm_srli_epi16(x, 8);
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(under, na), _mm_mullo_epi16(over, a));
+    // x / 255 truncated, exact for every x below 65536: (x * 0x8081) >> 23.
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 inline __m128i Blend4(__m128i d, __m128i s) {
@@ -69,13 +67,12 @@ void BlendRowSse2(std::uint32_t* dst, const std::uint32_t* src, std::size_t coun
 
 __attribute__((target("avx2"))) inline __m256i BlendHalf8(__m256i under, __m256i over) {
     const __m256i ff = _mm256_set1_epi16(255);
-    const __m256i one = _mm256_set1_epi16(1);
     __m256i a = _mm256_shufflelo_epi16(over, _MM_SHUFFLE(3, 3, 3, 3));
     a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
     const __m256i na = _mm256_sub_epi16(ff, a);
-    __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(under, na), _mm256_mullo_epi16(over, a));
-    x = _mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8));
-    return _mm256_srli_epi16(x, 8);
+    const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(under, na), _mm256_mullo_epi16(over, a));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                             7);
 }
 
 __attribute__((target("avx2"))) void BlendRowAvx2(std::uint32_t* dst, const std::uint32_t* src,
@@ -104,7 +101,18 @@ __attribute__((target("avx2"))) void BlendRowAvx2(std::uint32_t* dst, const std:
             _mm256_or_si256(_mm256_and_si256(skip, d), _mm256_andnot_si256(skip, blended));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
     }
-    BlendRowSse2(dst + i, src + i, count - i);
+    // The tail stays in this function, VEX-encoded: calling the SSE2 path here would pay a
+    // switch between the two instruction encodings on every row.
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Blend4(d, s));
+    }
+    for (; i < count; ++i) {
+        const std::uint32_t a = src[i] >> 24;
+        if (a != 0)
+            dst[i] = BlendPixel(dst[i], src[i], a);
+    }
 }
 
 #endif
