@@ -1,9 +1,5 @@
 #include "app/GrowingFileMd5.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/Files.h"
 
 namespace app {
@@ -15,8 +11,6 @@ GrowingFileMd5::GrowingFileMd5(std::string path) : path_(std::move(path)) {
 
 GrowingFileMd5::~GrowingFileMd5() {
     Stop();
-    if (fd_ >= 0)
-        close(fd_);
 }
 
 void GrowingFileMd5::Stop() {
@@ -63,9 +57,9 @@ void GrowingFileMd5::Run() {
 bool GrowingFileMd5::HashUpTo(int64_t end) {
     if (failed_)
         return false;
-    if (fd_ < 0) {
-        fd_ = open(platform::NativePath(path_).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
+    if (!file_.is_open()) {
+        file_.open(platform::NativePath(path_), std::ios::binary);
+        if (!file_.is_open()) {
             failed_ = true;
             return false;
         }
@@ -74,10 +68,12 @@ bool GrowingFileMd5::HashUpTo(int64_t end) {
         size_t want = buffer_.size();
         if (end >= 0)
             want = static_cast<size_t>(std::min<int64_t>(end - hashed_, want));
-        ssize_t got = pread(fd_, buffer_.data(), want, hashed_);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
+        // A read that met the end clears its state, so bytes written since then are seen.
+        file_.clear();
+        file_.seekg(hashed_);
+        file_.read(buffer_.data(), static_cast<std::streamsize>(want));
+        std::streamsize got = file_.gcount();
+        if (file_.bad()) {
             failed_ = true;
             return false;
         }

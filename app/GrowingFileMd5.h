@@ -4,6 +4,7 @@
 // once, from the page cache, instead of re-reading the whole file when it is complete.
 #include <condition_variable>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,7 +39,7 @@ private:
     static constexpr int64_t kBatchBytes = 1 << 20;
 
     std::string path_;
-    int fd_ = -1;
+    std::ifstream file_; // read by the hashing thread, then by Finish once that thread ended
     platform::Md5Digest digest_;
     int64_t hashed_ = 0;
     bool failed_ = false;

@@ -36,6 +36,18 @@ std::optional<uint64_t> GetFileSize(std::string_view path) {
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+bool SetExecutable(std::string_view path) {
+    // Any file may be run here; the call only checks that the file is there.
+    DWORD attrs = GetFileAttributesW(win32::WidePath(path).c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
 bool CreateDirectory(std::string_view path) {
     return CreateDirectoryW(win32::WidePath(path).c_str(), nullptr) != 0;
 }

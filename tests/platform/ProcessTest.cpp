@@ -93,7 +93,7 @@ TEST(ProcessTest, LongProgramNamesAreListedWhole) {
         listed = std::find(names.begin(), names.end(), "iTunesHelperProgram.exe") != names.end();
     }
     EXPECT_TRUE(listed);
-    kill(p.pid, SIGKILL);
+    TerminateProcess(p, 137);
     WaitForProcess(p);
 }
 
@@ -107,7 +107,11 @@ TEST(ProcessTest, TerminatingRefusesIdsThatNameGroupsOrTheCallerAndEndsAChild) {
     ProcessHandle p = StartProcess(QuoteArgument(Recorder()));
     ASSERT_TRUE(p.valid());
     EXPECT_TRUE(TerminateProcessById(p.pid, 4));
+#ifdef _WIN32
+    EXPECT_EQ(WaitForProcess(p), 4); // the system keeps the exit code it was given
+#else
     EXPECT_EQ(WaitForProcess(p), 128 + SIGKILL);
+#endif
 }
 
 TEST(ProcessTest, ADetachedProgramRunsOnItsOwn) {
@@ -125,6 +129,8 @@ TEST(ProcessTest, ADetachedProgramRunsOnItsOwn) {
     EXPECT_FALSE(StartDetachedProcess("/nonexistent/program"));
 }
 
+#ifndef _WIN32
+// (Execute permission: on Windows any file may be started, so there is nothing to grant.)
 TEST(ProcessTest, SetExecutableLetsADownloadedFileRun) {
     testsupport::TempDir dir;
     std::string copy = dir / "installer.exe";
@@ -139,5 +145,6 @@ TEST(ProcessTest, SetExecutableLetsADownloadedFileRun) {
     EXPECT_EQ(WaitForProcess(p), 0);
     EXPECT_FALSE(SetExecutable(dir / "missing.exe"));
 }
+#endif
 
 } // namespace
