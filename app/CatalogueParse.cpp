@@ -168,6 +168,10 @@ void ReadCatalogue(const Json::Value& root, CatalogueContent& content) {
         for (const Json::Value& package : *install) {
             if (!package.isObject())
                 continue;
+            if (content.packages.size() == kMaxPackages) {
+                logging::Log("Catalogue packages beyond %zu ignored", kMaxPackages);
+                break;
+            }
             auto record = std::make_unique<PackageRecord>();
             ReadPackage(package, *record);
             bool anyPack = false;
@@ -200,6 +204,10 @@ void ReadCatalogue(const Json::Value& root, CatalogueContent& content) {
         for (const Json::Value& element : *news) {
             if (!element.isObject())
                 continue;
+            if (content.news.size() == kMaxNewsItems) {
+                logging::Log("Catalogue news beyond %zu ignored", kMaxNewsItems);
+                break;
+            }
             NewsItem item;
             CopyRecordText(item.name, MemberText(element, "name"));
             CopyRecordText(item.text, MemberText(element, "text"));

@@ -68,17 +68,18 @@ bool GrowingFileMd5::HashUpTo(int64_t end) {
         size_t want = buffer_.size();
         if (end >= 0)
             want = static_cast<size_t>(std::min<int64_t>(end - hashed_, want));
-        // A read that met the end clears its state, so bytes written since then are seen.
+        // The file grew since the last read may have met its end: start each read afresh.
         file_.clear();
         file_.seekg(hashed_);
         file_.read(buffer_.data(), static_cast<std::streamsize>(want));
         std::streamsize got = file_.gcount();
-        if (file_.bad()) {
-            failed_ = true;
-            return false;
-        }
-        if (got == 0)
+        if (got <= 0) {
+            if (file_.bad()) {
+                failed_ = true;
+                return false;
+            }
             return end < 0; // the end of the file: done when reading to the end, short otherwise
+        }
         digest_.Update(std::string_view(buffer_.data(), static_cast<size_t>(got)));
         hashed_ += got;
     }

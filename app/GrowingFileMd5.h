@@ -36,10 +36,10 @@ private:
     bool HashUpTo(int64_t end);
     void Stop();
 
-    static constexpr int64_t kBatchBytes = 1 << 20;
+    static constexpr int64_t kBatchBytes = 256 << 10;
 
     std::string path_;
-    std::ifstream file_; // read by the hashing thread, then by Finish once that thread ended
+    std::ifstream file_; // opened on the first read: the file may not exist at the start
     platform::Md5Digest digest_;
     int64_t hashed_ = 0;
     bool failed_ = false;

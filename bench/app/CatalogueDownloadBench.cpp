@@ -34,6 +34,7 @@ constexpr int kRounds = 7;
 
 struct Round {
     double seconds = 0;
+    double cpuSeconds = 0; // user + system time of the downloading processes
     double peakRssMiB = 0;
 };
 
@@ -88,8 +89,11 @@ bool RunChild(std::vector<std::string> args, Round& round, const std::string& ou
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
         return false;
-    round.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    round.seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     round.peakRssMiB = std::max(round.peakRssMiB, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    round.cpuSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -117,9 +121,9 @@ void Fetch(benchmark::State& state, bool withCurl) {
             }
             ok = ok && line.rfind(gWorld->md5, 0) == 0;
         } else {
-            ok = RunChild({platform::GetExecutablePath(), "--child-download", url, target,
-                           gWorld->md5},
-                          round);
+            ok = RunChild(
+                {platform::GetExecutablePath(), "--child-download", url, target, gWorld->md5},
+                round);
         }
         std::error_code ec;
         if (!ok || std::filesystem::file_size(target, ec) != static_cast<uintmax_t>(kFileBytes)) {
@@ -128,6 +132,7 @@ void Fetch(benchmark::State& state, bool withCurl) {
         }
         state.SetIterationTime(round.seconds);
         state.counters["MiB_per_s"] = static_cast<double>(kFileBytes) / kMiB / round.seconds;
+        state.counters["cpu_s"] = round.cpuSeconds;
         state.counters["peak_rss_MiB"] = round.peakRssMiB;
         gWorld->rounds[withCurl ? "curl" : "ours"].push_back(round);
     }
@@ -200,22 +205,24 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     world.service.Stop();
 
-    auto summarise = [&](const char* key, double& seconds, double& peak) {
-        std::vector<double> times;
+    auto summarise = [&](const char* key, double& seconds, double& cpu, double& peak) {
+        std::vector<double> times, cpus;
         for (const Round& r : world.rounds[key]) {
             times.push_back(r.seconds);
+            cpus.push_back(r.cpuSeconds);
             peak = std::max(peak, r.peakRssMiB);
         }
         seconds = Median(times);
+        cpu = Median(cpus);
     };
-    double ours = 0, curl = 0, oursPeak = 0, curlPeak = 0;
-    summarise("ours", ours, oursPeak);
-    summarise("curl", curl, curlPeak);
+    double ours = 0, curl = 0, oursCpu = 0, curlCpu = 0, oursPeak = 0, curlPeak = 0;
+    summarise("ours", ours, oursCpu, oursPeak);
+    summarise("curl", curl, curlCpu, curlPeak);
     printf("\n256 MiB with its MD5 over loopback, median of %d rounds each:\n", kRounds);
-    printf("  DownloadFile             %7.3f s  %8.1f MiB/s   peak RSS %6.1f MiB\n", ours,
-           ours > 0 ? 256 / ours : 0, oursPeak);
-    printf("  curl -o, then md5sum     %7.3f s  %8.1f MiB/s   peak RSS %6.1f MiB\n", curl,
-           curl > 0 ? 256 / curl : 0, curlPeak);
+    printf("  DownloadFile             %7.3f s  %8.1f MiB/s   CPU %6.3f s   peak RSS %6.1f MiB\n",
+           ours, ours > 0 ? 256 / ours : 0, oursCpu, oursPeak);
+    printf("  curl -o, then md5sum     %7.3f s  %8.1f MiB/s   CPU %6.3f s   peak RSS %6.1f MiB\n",
+           curl, curl > 0 ? 256 / curl : 0, curlCpu, curlPeak);
     printf("  ratio DownloadFile / (curl + md5sum) throughput: %.3f (goal at least 1.0)\n",
            ours > 0 ? curl / ours : 0);
 
