@@ -146,17 +146,14 @@ TEST(DirectoryMakerTest, NeverDeletesWhatIsInTheWay) {
     }
 }
 
+// A link that points at itself cannot be looked through, whoever runs the maker (root included).
 TEST(DirectoryMakerTest, AFolderThatCannotBeMadeNamesItsReason) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     testsupport::TempDir dir;
-    ASSERT_TRUE(CreateDirectoryPath(dir / "closed/"));
-    ASSERT_EQ(chmod((dir / "closed").c_str(), 0500), 0);
+    ASSERT_EQ(symlink((dir / "loop").c_str(), (dir / "loop").c_str()), 0);
     std::string failedAt, reason;
-    EXPECT_FALSE(platform::CreateParentFolders(dir / "closed/inner/", &failedAt, &reason));
-    EXPECT_EQ(failedAt, dir / "closed/inner");
-    EXPECT_EQ(reason, strerror(EACCES));
-    chmod((dir / "closed").c_str(), 0700);
+    EXPECT_FALSE(platform::CreateParentFolders(dir / "loop/inner/", &failedAt, &reason));
+    EXPECT_EQ(failedAt, dir / "loop");
+    EXPECT_EQ(reason, strerror(ELOOP));
 }
 
 TEST(FontFaceTest, OldSystemsGetTahoma) {
