@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "app/Startup.h"
+#if VIGIL_HAS_WINDOW_LAYER
 #include "frames/MainFrame.h"
+#endif
 #include "platform/Environment.h"
 
 namespace {
@@ -40,10 +42,12 @@ int main(int argc, char** argv) {
                 argv[1]);
         return 2;
     }
+    app::StartupSteps steps;
+#if VIGIL_HAS_WINDOW_LAYER
     frames::MainFrameOptions options;
     if (auto url = platform::GetEnvironmentVariable("VIGIL_AGREEMENT_URL"); url && !url->empty())
         options.agreementUrl = *url;
-    app::StartupSteps steps;
     steps.createMainFrame = [&options] { return frames::CreateMainFrame(0, options); };
+#endif
     return app::RunInstaller(platform::GetModuleHandle(), steps);
 }

@@ -27,6 +27,14 @@ ProcessHandle StartProcess(std::string_view commandLine, std::string_view workin
 // error WAIT_TIMEOUT) or failure. A process ended by a signal reports 128 + the signal number.
 std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds = UINT32_MAX);
 
+// Ends the process at once. Its exit code is `exitCode` where the system keeps one (Windows); a
+// process killed this way on POSIX systems reports 128 + SIGKILL.
+bool TerminateProcess(ProcessHandle process, uint32_t exitCode);
+// Asks the process to end the way a user's session would (SIGTERM; a quit message to its threads
+// on Windows): a program that listens runs its shutdown and exits on its own. False when the
+// request could not be delivered (yet): the program may not have started listening.
+bool RequestProcessStop(ProcessHandle process);
+
 // Starts a program that runs on its own: nobody waits for it, and it never lingers as a finished
 // child of this process. False with the last error set when it cannot start.
 bool StartDetachedProcess(std::string_view commandLine, std::string_view workingDir = {});

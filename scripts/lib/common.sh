@@ -4,9 +4,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
+# install_packages [LIST]: the packages of LIST (default scripts/packages.txt) that are missing.
 install_packages() {
+    local list="${1:-$ROOT/scripts/packages.txt}"
     local wanted missing=()
-    wanted=$(grep -v '^\s*#' "$ROOT/scripts/packages.txt" | grep -v '^\s*$')
+    wanted=$(grep -v '^\s*#' "$list" | grep -v '^\s*$')
     for p in $wanted; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/MessageQueue.h"
 #include "sim/apple/AppleSupportSetup.h"
+#include "tests/support/LogFileLines.h"
 
 namespace wftest {
 
@@ -94,15 +95,7 @@ TestLog::TestLog(const std::string& folder) {
 TestLog::~TestLog() = default;
 
 std::vector<std::string> TestLog::Lines() const {
-    std::vector<std::string> lines;
-    std::string text = platform::ReadWholeFile(logger_->filePath()).value_or("");
-    size_t pos = 0;
-    while ((pos = text.find('\t', pos)) != std::string::npos) {
-        size_t end = text.find("\r\n", pos);
-        lines.push_back(text.substr(pos + 1, end - pos - 1));
-        pos = end;
-    }
-    return lines;
+    return testsupport::LogFileLines(logger_->filePath());
 }
 
 int TestLog::Count(const std::string& text) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <unistd.h>
@@ -15,7 +16,7 @@ namespace {
 using namespace platform;
 
 std::string Recorder() {
-    return VIGIL_BINARY_DIR "/bin/vigil-test-argv";
+    return VIGIL_BINARY_DIR "/bin/vigil-test-argv" VIGIL_EXE_SUFFIX;
 }
 
 std::vector<std::string> ReadRecord(const std::string& path) {
@@ -62,8 +63,8 @@ TEST(ProcessTest, WaitingTimesOutOnARunningProgram) {
     ASSERT_TRUE(p.valid());
     EXPECT_EQ(WaitForProcess(p, 50), std::nullopt);
     EXPECT_EQ(GetLastError(), WAIT_TIMEOUT);
-    kill(p.pid, SIGKILL);
-    EXPECT_EQ(WaitForProcess(p), 128 + SIGKILL);
+    ASSERT_TRUE(TerminateProcess(p, 137));
+    EXPECT_EQ(WaitForProcess(p), 137); // 128 + SIGKILL where the system has no exit code to give
 }
 
 TEST(ProcessTest, ListsRunningProgramsByFileName) {
@@ -71,8 +72,9 @@ TEST(ProcessTest, ListsRunningProgramsByFileName) {
     ProcessHandle p = StartProcess(QuoteArgument(Recorder()));
     ASSERT_TRUE(p.valid());
     auto names = ListProcessNames();
-    EXPECT_NE(std::find(names.begin(), names.end(), "vigil-test-argv"), names.end());
-    kill(p.pid, SIGKILL);
+    EXPECT_NE(std::find(names.begin(), names.end(), "vigil-test-argv" VIGIL_EXE_SUFFIX),
+              names.end());
+    TerminateProcess(p, 1);
     WaitForProcess(p);
 }
 
@@ -91,7 +93,7 @@ TEST(ProcessTest, LongProgramNamesAreListedWhole) {
         listed = std::find(names.begin(), names.end(), "iTunesHelperProgram.exe") != names.end();
     }
     EXPECT_TRUE(listed);
-    kill(p.pid, SIGKILL);
+    TerminateProcess(p, 137);
     WaitForProcess(p);
 }
 
@@ -105,7 +107,11 @@ TEST(ProcessTest, TerminatingRefusesIdsThatNameGroupsOrTheCallerAndEndsAChild) {
     ProcessHandle p = StartProcess(QuoteArgument(Recorder()));
     ASSERT_TRUE(p.valid());
     EXPECT_TRUE(TerminateProcessById(p.pid, 4));
+#ifdef _WIN32
+    EXPECT_EQ(WaitForProcess(p), 4); // the system keeps the exit code it was given
+#else
     EXPECT_EQ(WaitForProcess(p), 128 + SIGKILL);
+#endif
 }
 
 TEST(ProcessTest, ADetachedProgramRunsOnItsOwn) {
@@ -123,6 +129,8 @@ TEST(ProcessTest, ADetachedProgramRunsOnItsOwn) {
     EXPECT_FALSE(StartDetachedProcess("/nonexistent/program"));
 }
 
+#ifndef _WIN32
+// (Execute permission: on Windows any file may be started, so there is nothing to grant.)
 TEST(ProcessTest, SetExecutableLetsADownloadedFileRun) {
     testsupport::TempDir dir;
     std::string copy = dir / "installer.exe";
@@ -137,5 +145,6 @@ TEST(ProcessTest, SetExecutableLetsADownloadedFileRun) {
     EXPECT_EQ(WaitForProcess(p), 0);
     EXPECT_FALSE(SetExecutable(dir / "missing.exe"));
 }
+#endif
 
 } // namespace
