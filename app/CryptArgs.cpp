@@ -97,14 +97,18 @@ std::optional<std::string> UnescapeFormValue(std::string_view in) {
     return out;
 }
 
+// Strict: only what Base64() writes decodes. Groups of four characters (line breaks aside), "="
+// only to fill the last group, and no bits left over that the padding would have dropped.
 std::optional<std::string> UnBase64(std::string_view in) {
     std::string out;
     uint32_t acc = 0;
     int bits = 0;
     size_t padding = 0;
+    size_t characters = 0;
     for (char c : in) {
         if (c == '\r' || c == '\n')
             continue;
+        ++characters;
         if (c == '=') {
             ++padding;
             continue;
@@ -124,7 +128,7 @@ std::optional<std::string> UnBase64(std::string_view in) {
             out.push_back(static_cast<char>((acc >> bits) & 0xFF));
         }
     }
-    if (padding > 2 || bits >= 6)
+    if (padding > 2 || bits >= 6 || characters % 4 != 0 || (acc & ((1u << bits) - 1)) != 0)
         return std::nullopt;
     return out;
 }

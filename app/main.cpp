@@ -1,6 +1,37 @@
-// The installer program.
+// The installer program. It reads no arguments; --help prints what it does and the settings it
+// reads, anything else is refused before the program starts.
+#include <cstdio>
+#include <cstring>
+
 #include "app/Startup.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vigil-setup\n"
+    "\n"
+    "The installer: it takes no arguments. Settings come from the environment:\n"
+    "  VIGIL_REGISTRY    the registry stand-in file (default "
+    "$XDG_CONFIG_HOME/vigil/registry.json,\n"
+    "                    else ~/.config/vigil/registry.json)\n"
+    "  VIGIL_APPDATA     the roaming application-data folder; the data folder is its \"Tarvo/\"\n"
+    "                    (default $XDG_DATA_HOME, else ~/.local/share)\n"
+    "  VIGIL_OS_MAJOR    the operating-system major version (default 10)\n"
+    "A file \"debuglog.cfg\" beside the program switches its log on (folder \"log\" beside it).\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc > 1) {
+        fprintf(stderr,
+                "vigil-setup: unknown argument %s: the installer takes no arguments\n"
+                "(--help shows the usage)\n",
+                argv[1]);
+        return 2;
+    }
     return app::RunInstaller(platform::GetModuleHandle());
 }

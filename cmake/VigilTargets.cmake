@@ -1,16 +1,30 @@
 # Helpers shared by every folder's CMakeLists.
 
-# vigil_add_test(NAME SOURCES ... LIBS ...): one GoogleTest program, each test a CTest case.
+# vigil_add_test(NAME [SHARES_SYSTEM_REGISTRY] SOURCES ... LIBS ...): one GoogleTest program,
+# each test a CTest case. SHARES_SYSTEM_REGISTRY: its tests write the registry, which on Windows
+# is the system's one for every test (elsewhere each test points the stand-in at its own file),
+# so there they run one at a time.
 function(vigil_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SHARES_SYSTEM_REGISTRY" "" "SOURCES;LIBS" ${ARGN})
+  set(lock "")
+  if(WIN32 AND T_SHARES_SYSTEM_REGISTRY)
+    set(lock RESOURCE_LOCK system-registry)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # The source and build folders reach the tests both as macros and as environment variables.
-  target_compile_definitions(${name} PRIVATE VIGIL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             VIGIL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Windows builds run under Wine, which shows this machine's root as drive Z:.
+  set(drive "")
+  if(WIN32)
+    set(drive "Z:")
+  endif()
+  target_compile_definitions(${name} PRIVATE VIGIL_SOURCE_DIR="${drive}${CMAKE_SOURCE_DIR}"
+                                             VIGIL_BINARY_DIR="${drive}${CMAKE_BINARY_DIR}"
+                                             VIGIL_EXE_SUFFIX="${CMAKE_EXECUTABLE_SUFFIX}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
                        PROPERTIES ENVIRONMENT "VIGIL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-                                  ENVIRONMENT_MODIFICATION "VIGIL_BINARY_DIR=set:${CMAKE_BINARY_DIR}")
+                                  ENVIRONMENT_MODIFICATION "VIGIL_BINARY_DIR=set:${CMAKE_BINARY_DIR}"
+                                  ${lock})
 endfunction()
 
 # vigil_add_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer entry point (LLVMFuzzerTestOneInput).

@@ -22,7 +22,6 @@ bool gEntryPointsBound = false;    // set once, never reset; touched by the star
 
 // Room the folder values are read into: 292 UTF-16 characters, terminator included.
 constexpr uint32_t kFolderBytes = 584;
-constexpr uint32_t kErrorBadFormat = 193; // the loader found the file but could not load it
 
 std::optional<std::string> ReadInstallDir(std::u16string_view keyPath) {
     platform::HKEY key = nullptr;
@@ -131,31 +130,15 @@ int MdEnsureDeviceService() {
 void* MdLoadLibrary(std::u16string_view fileName) {
     std::string name = platform::Utf16ToUtf8(fileName);
     std::string searchPath = platform::GetEnvironmentVariable("PATH").value_or("");
-    // MdPrepareEnvironment separates its folders with ';'; what it keeps of the inherited PATH
-    // uses this platform's ':'. Both separate entries here, and empty entries (";;") are skipped.
-    size_t start = 0;
-    while (start <= searchPath.size()) {
-        size_t end = searchPath.find_first_of(";:", start);
-        if (end == std::string::npos)
-            end = searchPath.size();
-        std::string folder = platform::NativePath(searchPath.substr(start, end - start));
-        start = end + 1;
-        if (folder.empty())
-            continue;
-        if (folder.back() != '/')
-            folder += '/';
-        std::string candidate = folder + name;
-        if (!platform::PathExists(candidate) || platform::IsDirectory(candidate))
-            continue;
-        std::string error;
-        if (void* library = platform::OpenDynamicLibrary(candidate, &error))
-            return library;
-        logging::Log("MdLoadLibrary %s: %s", candidate.c_str(), error.c_str());
-        platform::SetLastError(kErrorBadFormat);
-        return nullptr;
+    std::string tried, error;
+    void* library = platform::LoadLibraryFromSearchPath(name, searchPath, &tried, &error);
+    if (!library) {
+        uint32_t reason = platform::GetLastError();
+        if (reason == platform::ERROR_BAD_EXE_FORMAT)
+            logging::Log("MdLoadLibrary %s: %s", tried.c_str(), error.c_str());
+        platform::SetLastError(reason); // the log's own file calls must not change the reason
     }
-    platform::SetLastError(platform::ERROR_MOD_NOT_FOUND);
-    return nullptr;
+    return library;
 }
 
 int MdBindEntryPoints() {

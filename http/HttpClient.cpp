@@ -110,4 +110,19 @@ int64_t HttpClient::Receive(size_t maxBytes) {
     return static_cast<int64_t>(count);
 }
 
+int64_t HttpClient::ReceiveBlock() {
+    chunk_ = {};
+    if (readPos_ == readEnd_) {
+        readPos_ = readEnd_ = 0;
+        int64_t got = socket_.Receive({buffer_.get(), kBufferBytes}, kBufferBytes - 1);
+        if (got <= 0)
+            return got;
+        readEnd_ = static_cast<size_t>(got);
+    }
+    size_t count = readEnd_ - readPos_;
+    chunk_ = {buffer_.get() + readPos_, count};
+    readPos_ += count;
+    return static_cast<int64_t>(count);
+}
+
 } // namespace http

@@ -46,6 +46,10 @@ public:
     // the chunks are handed out from there, so a bulk transfer costs one system call per 64 KiB
     // rather than per chunk; the chunks are the same either way.
     int64_t Receive(size_t maxBytes = kChunkBytes);
+    // Hands out every byte the buffer holds, reading the socket once (up to a whole buffer) when it
+    // is empty; the count, 0 when the peer closed, -1 on time-out or failure. For a transfer that
+    // writes what one receive brought in one write and still reports it in chunks.
+    int64_t ReceiveBlock();
     // The bytes of the last receive.
     std::string_view received() const { return chunk_; }
 

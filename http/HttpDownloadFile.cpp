@@ -1,6 +1,8 @@
 #include "http/HttpDownloadFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "http/HttpClient.h"
 #include "http/HttpHeader.h"
@@ -178,7 +180,8 @@ bool Download::Finish(HttpClient& client, Phase phase) {
 Download::Phase Download::Receive(HttpClient& client) {
     bool first = true;
     for (;;) {
-        int64_t got = client.Receive();
+        // The header is looked for in the first chunk; the body then comes in whole blocks.
+        int64_t got = first ? client.Receive() : client.ReceiveBlock();
         if (got <= 0) {
             logging::Log("receiveGetBuff Error receivedBytes=%s %s", Decimal(attemptBytes_).c_str(),
                          url_.c_str());
@@ -269,7 +272,10 @@ Download::Phase Download::FirstChunk(std::string_view chunk, bool& wantBody,
 }
 
 Download::Phase Download::Write(std::string_view bytes) {
-    // Unbuffered, so the count fwrite returns is what reached the file: its growth.
+    // What one receive brought goes to the file in one write (unbuffered, so the count fwrite
+    // returns is what reached the file); the progress callback still sees it chunk by chunk. A
+    // callback that cancels after an early chunk has the file cut back to the bytes it was told
+    // of, so a cancelled file holds exactly what was reported.
     size_t written = fwrite(bytes.data(), 1, bytes.size(), file_);
     if (written != bytes.size()) {
         logging::Log("Write File Error !!!");
@@ -277,14 +283,23 @@ Download::Phase Download::Write(std::string_view bytes) {
         extra_ = 0;
         return Phase::WriteError;
     }
-    int64_t count = static_cast<int64_t>(bytes.size());
-    fileBytes_ += count;
-    attemptBytes_ += count;
     retTest_ = 0;
-    if (callback_ && callback_(context_, kHttpPhaseChunkWritten, ReportedTotal(), fileBytes_,
-                               attemptBytes_, count) < 0) {
-        result_ = kHttpDownloadCancelled;
-        return Phase::Leave;
+    while (!bytes.empty()) {
+        int64_t count = static_cast<int64_t>(std::min(bytes.size(), HttpClient::kChunkBytes));
+        bytes.remove_prefix(static_cast<size_t>(count));
+        fileBytes_ += count;
+        attemptBytes_ += count;
+        if (callback_ && callback_(context_, kHttpPhaseChunkWritten, ReportedTotal(), fileBytes_,
+                                   attemptBytes_, count) < 0) {
+            result_ = kHttpDownloadCancelled;
+            if (!bytes.empty()) {
+                std::error_code
+                    ignored; // a file that cannot be cut keeps correct bytes past the end
+                std::filesystem::resize_file(localPath_, static_cast<uintmax_t>(fileBytes_),
+                                             ignored);
+            }
+            return Phase::Leave;
+        }
     }
     if (Complete())
         result_ = kHttpDownloadComplete;

@@ -23,7 +23,9 @@ constexpr int kHttpPhaseWaiting = 1;
 
 // (context, phase, total size or 0 when unknown, bytes now in the file with the resume offset,
 // bytes written in this attempt, bytes of the chunk just written); in the waiting phase the last
-// two are 0. A negative return cancels the download.
+// two are 0. A negative return cancels the download. The bytes of one receive reach the file in one
+// write and are then reported in chunks of at most 8000 bytes; a cancel in the middle of them cuts
+// the file back to the bytes reported.
 using HttpProgressCallback = int (*)(void* context, int phase, int64_t totalSize, int64_t fileBytes,
                                      int64_t attemptBytes, int64_t chunkBytes);
 

@@ -39,6 +39,11 @@ private:
 void SetLogTarget(Logger* logger);
 
 // Writes one line when logging is enabled; keeps the caller's last-error value; never fails.
+#ifdef __MINGW_PRINTF_FORMAT
+// mingw-w64's conforming printf (%zu and friends), not the C runtime's own, formats the lines.
+void Log(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)));
+#else
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 } // namespace logging

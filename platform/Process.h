@@ -27,6 +27,14 @@ ProcessHandle StartProcess(std::string_view commandLine, std::string_view workin
 // error WAIT_TIMEOUT) or failure. A process ended by a signal reports 128 + the signal number.
 std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds = UINT32_MAX);
 
+// Ends the process at once. Its exit code is `exitCode` where the system keeps one (Windows); a
+// process killed this way on POSIX systems reports 128 + SIGKILL.
+bool TerminateProcess(ProcessHandle process, uint32_t exitCode);
+// Asks the process to end the way a user's session would (SIGTERM; a quit message to its threads
+// on Windows): a program that listens runs its shutdown and exits on its own. False when the
+// request could not be delivered (yet): the program may not have started listening.
+bool RequestProcessStop(ProcessHandle process);
+
 // Makes a write past the process's file-size limit fail with an error (which callers report)
 // instead of ending the whole process with a signal.
 void IgnoreFileSizeLimitSignal();

@@ -45,4 +45,10 @@ SocketResult ReceiveSome(SocketHandle socket, char* buffer, size_t size, int tim
 // 0, or the system's error code (a socket that is not open is one).
 int CloseSocket(SocketHandle socket);
 
+// A socket listening on 127.0.0.1 at an ephemeral port, which *port receives (local servers:
+// tests and the simulated world).
+SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port);
+// The next connection to a listening socket, waiting up to `timeoutMs` (negative: no limit).
+SocketResult AcceptConnection(SocketHandle listener, SocketHandle* connection, int timeoutMs);
+
 } // namespace platform

@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     printf("  curl -o           %8.1f MiB/s   peak RSS %6.1f MiB (16 MiB file: %6.1f MiB)\n",
            curl.throughput, curl.peakRssMiB, curlSmall.peakRssMiB);
     double ratio = curl.throughput > 0 ? ours.throughput / curl.throughput : 0;
-    printf("  ratio HttpDownloadFile / curl: %.3f (target at least 0.9)\n", ratio);
+    printf("  ratio HttpDownloadFile / curl: %.3f (target at least 1.0)\n", ratio);
 
     std::filesystem::remove_all(world.folder);
     return 0;

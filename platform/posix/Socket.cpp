@@ -127,4 +127,40 @@ int CloseSocket(SocketHandle socket) {
     return close(Fd(socket)) == 0 ? 0 : errno;
 }
 
+SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {
+    SocketResult opened = OpenTcpSocket(socket);
+    if (!opened.ok())
+        return opened;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    if (bind(Fd(*socket), reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
+        listen(Fd(*socket), 16) != 0 ||
+        getsockname(Fd(*socket), reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+        int err = errno;
+        close(Fd(*socket));
+        *socket = kNoSocket;
+        return Failure(SocketStatus::Failed, err);
+    }
+    *port = ntohs(at.sin_port);
+    return {};
+}
+
+SocketResult AcceptConnection(SocketHandle listener, SocketHandle* connection, int timeoutMs) {
+    *connection = kNoSocket;
+    pollfd readable{Fd(listener), POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&readable, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0)
+        return Failure(SocketStatus::TimedOut, ETIMEDOUT);
+    int fd = ready < 0 ? -1 : accept4(Fd(listener), nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return Failure(SocketStatus::Failed, errno);
+    *connection = fd;
+    return {};
+}
+
 } // namespace platform

@@ -4,9 +4,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
+# install_packages [LIST]: the packages of LIST (default scripts/packages.txt) that are missing.
 install_packages() {
+    local list="${1:-$ROOT/scripts/packages.txt}"
     local wanted missing=()
-    wanted=$(grep -v '^\s*#' "$ROOT/scripts/packages.txt" | grep -v '^\s*$')
+    wanted=$(grep -v '^\s*#' "$list" | grep -v '^\s*$')
     for p in $wanted; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
@@ -24,4 +26,12 @@ build_tree() {
     local dir="$1"; shift
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
+}
+
+# build_targets DIR TARGET...: configures DIR and builds only the named targets and what they
+# need, so a command that runs two programs does not wait for every test to build.
+build_targets() {
+    local dir="$1"; shift
+    cmake -S "$ROOT" -B "$dir" -G Ninja >/dev/null
+    cmake --build "$dir" -j "$JOBS" --target "$@"
 }

@@ -1,48 +1,97 @@
 // vigil-sim-apple-setup: installs the simulated Apple support into the registry stand-in
-// (VIGIL_REGISTRY), or steers a running device library.
-//   vigil-sim-apple-setup [--dir FOLDER] [--service running|stopped|absent] [--restricted]
-//   vigil-sim-apple-setup --control SOCKET COMMAND...     e.g. --control /tmp/s.json.ctl unplug
-//   iphone
+// (VIGIL_REGISTRY), or steers a running device library. Exit code 0 when done (or --help), 1 when
+// the registry stand-in cannot be written or the device library refuses or cannot be reached,
+// 2 for bad arguments.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
+#include "platform/Registry.h"
 #include "sim/apple/AppleSupportSetup.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vigil-sim-apple-setup [--dir FOLDER] [--service running|stopped|absent] "
+    "[--restricted]\n"
+    "       vigil-sim-apple-setup --control SOCKET COMMAND...\n"
+    "\n"
+    "  --dir FOLDER      the folder registered as Apple's (default: the replacement libraries\n"
+    "                    of this build); it must exist\n"
+    "  --service STATE   the \"Apple Mobile Device\" service stand-in (default running)\n"
+    "  --restricted      this user may not start or stop the service\n"
+    "  --control SOCKET COMMAND...\n"
+    "                    sends COMMAND (plug NAME, unplug NAME, lock NAME, unlock NAME) to the\n"
+    "                    device library listening on SOCKET (VIGIL_DEVICE_CONTROL)\n"
+    "  --help            this text\n"
+    "\n"
+    "The registry stand-in is the file VIGIL_REGISTRY names (default\n"
+    "$XDG_CONFIG_HOME/vigil/registry.json, else ~/.config/vigil/registry.json).\n";
+
+int Usage(const std::string& why) {
+    fprintf(stderr, "vigil-sim-apple-setup: %s\n(--help shows the usage)\n", why.c_str());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     sim::AppleSupportOptions options;
     std::string folder = sim::SimulatedAppleFolder();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--control" && i + 2 < argc) {
+        if (arg == "--help" || arg == "-h") {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--control") {
+            if (i + 2 >= argc)
+                return Usage("--control needs a socket and a command");
             std::string command;
             for (int k = i + 2; k < argc; ++k)
                 command += (k > i + 2 ? " " : "") + std::string(argv[k]);
             std::string reply = sim::SendDeviceControl(argv[i + 1], command);
-            printf("%s\n", reply.c_str());
-            return reply == "ok" ? 0 : 1;
+            if (reply == "ok") {
+                printf("%s\n", reply.c_str());
+                return 0;
+            }
+            fprintf(stderr, "vigil-sim-apple-setup: --control %s %s: %s\n", argv[i + 1],
+                    command.c_str(), reply.c_str());
+            return 1;
         }
-        if (arg == "--dir" && i + 1 < argc) {
+        bool takesValue = arg == "--dir" || arg == "--service";
+        if (!takesValue && arg != "--restricted")
+            return Usage("unknown argument " + arg);
+        if (takesValue && i + 1 >= argc)
+            return Usage("missing value after " + arg);
+        if (arg == "--dir") {
             folder = argv[++i];
-        } else if (arg == "--service" && i + 1 < argc) {
+            struct stat st {};
+            if (stat(folder.c_str(), &st) != 0)
+                return Usage("--dir " + folder + ": " + strerror(errno));
+            if (!S_ISDIR(st.st_mode))
+                return Usage("--dir " + folder + ": not a folder");
+        } else if (arg == "--service") {
             std::string state = argv[++i];
-            options.service = state == "stopped"  ? platform::ServiceState::Stopped
-                              : state == "absent" ? platform::ServiceState::Absent
-                                                  : platform::ServiceState::Running;
-        } else if (arg == "--restricted") {
-            options.serviceRestricted = true;
+            if (state == "running")
+                options.service = platform::ServiceState::Running;
+            else if (state == "stopped")
+                options.service = platform::ServiceState::Stopped;
+            else if (state == "absent")
+                options.service = platform::ServiceState::Absent;
+            else
+                return Usage("--service " + state + ": not running, stopped or absent");
         } else {
-            fprintf(stderr,
-                    "usage: %s [--dir FOLDER] [--service running|stopped|absent] [--restricted]\n"
-                    "       %s --control SOCKET COMMAND...\n",
-                    argv[0], argv[0]);
-            return 2;
+            options.serviceRestricted = true;
         }
     }
     options.deviceSupportFolder = folder;
     options.applicationSupportFolder = folder;
     if (!sim::InstallAppleSupport(options)) {
-        fprintf(stderr, "cannot write the registry stand-in\n");
+        fprintf(stderr, "vigil-sim-apple-setup: cannot write the registry stand-in %s\n",
+                platform::RegistryLastFailure().c_str());
         return 1;
     }
     printf("Apple support installed from %s\n", folder.c_str());

@@ -29,8 +29,10 @@ bool DownloadService::Start(uint16_t port) {
     // Non-blocking, so a connection that vanishes between poll and accept cannot hang the loop.
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     wakeFd_ = eventfd(0, EFD_CLOEXEC);
-    if (listenFd_ < 0 || wakeFd_ < 0)
+    if (listenFd_ < 0 || wakeFd_ < 0) {
+        startError_ = errno;
         return Stop(), false;
+    }
     int on = 1;
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
@@ -40,8 +42,10 @@ bool DownloadService::Start(uint16_t port) {
     socklen_t length = sizeof address;
     if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listenFd_, 128) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        startError_ = errno;
         return Stop(), false;
+    }
     port_ = ntohs(address.sin_port);
     acceptThread_ = std::thread([this] { AcceptLoop(); });
     return true;

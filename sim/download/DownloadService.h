@@ -39,6 +39,8 @@ public:
     void Stop();
 
     uint16_t port() const { return port_; }
+    // errno of the call that made the last Start fail.
+    int startError() const { return startError_; }
     // "http://127.0.0.1:<port>" + path.
     std::string Url(std::string_view path) const;
 
@@ -83,6 +85,7 @@ private:
     int listenFd_ = -1;
     int wakeFd_ = -1; // an eventfd that Stop signals, watched by every wait
     uint16_t port_ = 0;
+    int startError_ = 0;
     std::atomic<bool> stopping_{false}; // read by every thread without the lock, set by Stop
     std::thread acceptThread_;          // joined by Stop before the descriptors it polls are closed
 

@@ -1,34 +1,41 @@
 // vigil-download-service: the vendor's download service of the simulated world, on 127.0.0.1.
-//
-//   vigil-download-service [--root DIR] [--port N] [--script FILE.json]
-//                          [--fault PATH:KIND[:VALUE[:TIMES]]]... [--redirect PATH=URL]...
-//                          [--content-location PATH=URL]... [--requests FILE]
-//
-//   --root DIR        serve the files of DIR ("/a/b.bin" is DIR/a/b.bin)
-//   --port N          listen on port N (default 0: an ephemeral port)
-//   --script FILE     routes and faults from a JSON file (format in DownloadScript.h)
-//   --fault ...       a fault for PATH; KIND is close_after (VALUE body bytes), stall (VALUE ms),
-//                     ignore_range, status (VALUE = 404, 416, 500, ...), bad_status_line,
-//                     cut_header, wrong_bytes, header_apart (VALUE ms); TIMES requests (default
-//                     1, -1 for all). Several faults of one path apply in order.
-//   --redirect        answer PATH with 302 and "Location: URL" ("{port}" becomes the port)
-//   --content-location  the same with "Content-Location: URL"
-//   --requests FILE   append the bytes of every request to FILE
-//
 // Prints the port it listens on as one line on standard output, then serves until SIGINT or
-// SIGTERM. Exit code 0 after a clean stop, 2 for bad arguments, 1 when it cannot listen.
+// SIGTERM. Exit code 0 after a clean stop (or --help), 2 for bad arguments, 1 when it cannot
+// listen.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "sim/download/DownloadScript.h"
 #include "sim/download/DownloadService.h"
 
 namespace {
 
-int Usage(const char* why) {
-    fprintf(stderr, "vigil-download-service: %s\n", why);
+constexpr const char* kUsage =
+    "usage: vigil-download-service [--root DIR] [--port N] [--script FILE.json]\n"
+    "                              [--fault PATH:KIND[:VALUE[:TIMES]]]... [--redirect "
+    "PATH=URL]...\n"
+    "                              [--content-location PATH=URL]... [--requests FILE]\n"
+    "\n"
+    "  --root DIR        serve the files of DIR (\"/a/b.bin\" is DIR/a/b.bin); DIR must exist\n"
+    "  --port N          listen on port N, 0-65535 (default 0: an ephemeral port)\n"
+    "  --script FILE     routes and faults from a JSON file\n"
+    "  --fault ...       a fault for PATH; KIND is close_after (VALUE body bytes), stall (VALUE\n"
+    "                    ms), ignore_range, status (VALUE = 404, 416, 500, ...), bad_status_line,\n"
+    "                    cut_header, wrong_bytes, header_apart (VALUE ms); TIMES requests\n"
+    "                    (default 1, -1 for all). Several faults of one path apply in order.\n"
+    "  --redirect        answer PATH with 302 and \"Location: URL\" (\"{port}\" becomes the port)\n"
+    "  --content-location  the same with \"Content-Location: URL\"\n"
+    "  --requests FILE   append the bytes of every request to FILE\n"
+    "  --help            this text\n"
+    "\n"
+    "Prints the port, then serves until SIGINT or SIGTERM.\n";
+
+int Usage(const std::string& why) {
+    fprintf(stderr, "vigil-download-service: %s\n(--help shows the usage)\n", why.c_str());
     return 2;
 }
 
@@ -41,9 +48,24 @@ bool SplitRedirect(const std::string& text, std::string& path, std::string& url)
     return true;
 }
 
+// A port number: decimal digits only, 0 to 65535.
+bool ParsePort(const std::string& text, int& port) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(text);
+    return port <= 65535;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     // Blocked before any thread starts, so only sigwait below receives them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -55,34 +77,47 @@ int main(int argc, char** argv) {
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg != "--root" && arg != "--port" && arg != "--script" && arg != "--fault" &&
+            arg != "--redirect" && arg != "--content-location" && arg != "--requests")
+            return Usage("unknown argument " + arg);
         if (i + 1 >= argc)
-            return Usage(("missing value after " + arg).c_str());
+            return Usage("missing value after " + arg);
         std::string value = argv[++i];
         std::string path, url, error;
         sim::Fault fault;
         if (arg == "--root") {
+            struct stat st {};
+            if (stat(value.c_str(), &st) != 0)
+                return Usage("--root " + value + ": " + strerror(errno));
+            if (!S_ISDIR(st.st_mode))
+                return Usage("--root " + value + ": not a folder");
             service.SetRoot(value);
         } else if (arg == "--port") {
-            port = atoi(value.c_str());
+            if (!ParsePort(value, port))
+                return Usage("--port " + value + ": not a port number (0 to 65535)");
         } else if (arg == "--script") {
             if (!sim::LoadDownloadScript(value, service, error))
-                return Usage(error.c_str());
+                return Usage("--script " + error);
         } else if (arg == "--fault") {
             if (!sim::ParseFaultFlag(value, path, fault))
-                return Usage(("bad fault " + value).c_str());
+                return Usage("--fault " + value + ": not PATH:KIND[:VALUE[:TIMES]]");
             service.AddFault(path, fault);
         } else if (arg == "--redirect" || arg == "--content-location") {
             if (!SplitRedirect(value, path, url))
-                return Usage(("bad redirect " + value).c_str());
+                return Usage(arg + " " + value + ": not PATH=URL");
             service.SetRedirect(path, url, arg == "--content-location");
         } else if (arg == "--requests") {
+            // Opened once here, so a file that cannot be written is named at the start.
+            FILE* log = fopen(value.c_str(), "ab");
+            if (!log)
+                return Usage("--requests " + value + ": " + strerror(errno));
+            fclose(log);
             service.SetRequestLog(value);
-        } else {
-            return Usage(("unknown argument " + arg).c_str());
         }
     }
-    if (port < 0 || port > 65535 || !service.Start(static_cast<uint16_t>(port))) {
-        fprintf(stderr, "vigil-download-service: cannot listen on port %d\n", port);
+    if (!service.Start(static_cast<uint16_t>(port))) {
+        fprintf(stderr, "vigil-download-service: cannot listen on 127.0.0.1 port %d: %s\n", port,
+                strerror(service.startError()));
         return 1;
     }
     printf("%u\n", service.port());

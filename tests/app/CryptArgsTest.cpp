@@ -62,7 +62,11 @@ TEST(CryptArgsTest, OutputIsAsciiFormSafeAndRoundTrips) {
 }
 
 TEST(CryptArgsTest, DecodingRefusesWhatNoEncoderWrites) {
-    for (const char* bad : {"/crypt \"abc", "%zz", "%4", "ab*d", "QQ==QQ"})
+    for (const char* bad : {"/crypt \"abc", "%zz", "%4", "ab*d", "QQ==QQ",
+                            "hello+world", // not whole groups of four
+                            "abc",         // the same
+                            "QR%3d%3d",    // bits the padding would drop are set
+                            "QQ%3d%3d%3d%3d"})
         EXPECT_EQ(DecodeCryptArgs(bad), std::nullopt) << bad;
 }
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -24,7 +23,8 @@ protected:
     void SetUp() override {
         // A private copy of the program, so its log folder and marker file are the test's own.
         CreateDirectory(dir_ / "bin");
-        ASSERT_TRUE(CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup", program_, false));
+        ASSERT_TRUE(
+            CopyFile(VIGIL_BINARY_DIR "/bin/vigil-setup" VIGIL_EXE_SUFFIX, program_, false));
         ASSERT_TRUE(WriteFileAtomically(dir_ / "bin/debuglog.cfg", ""));
     }
     void StoreGate(std::u16string_view value) {
@@ -39,7 +39,7 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    std::string program_ = dir_ / "bin/vigil-setup";
+    std::string program_ = dir_ / "bin/vigil-setup" VIGIL_EXE_SUFFIX;
     testsupport::ScopedEnv registry_{"VIGIL_REGISTRY", dir_ / "registry.json"};
     testsupport::ScopedEnv appdata_{"VIGIL_APPDATA", dir_ / "appdata"};
 };
@@ -55,8 +55,7 @@ TEST_F(ProgramStartTest, TodaysStampEndsTheRunWith100AndCreatesNothing) {
 
 TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped) {
     time_t yesterday = time(nullptr) - 24 * 3600;
-    tm y{};
-    localtime_r(&yesterday, &y);
+    tm y = *localtime(&yesterday); // the test's only thread
     LocalTime date;
     date.year = y.tm_year + 1900;
     date.month = y.tm_mon + 1;
@@ -68,7 +67,9 @@ TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped)
         ASSERT_TRUE(p.valid());
         EXPECT_TRUE(Eventually([&] { return IsDirectory(dir_ / "appdata/Tarvo"); }));
         EXPECT_EQ(WaitForProcess(p, 100), std::nullopt) << "still running";
-        kill(p.pid, SIGTERM); // a session ending: the message loop ends and shutdown runs
+        // A session ending: the message loop ends and shutdown runs. The request is repeated
+        // until the program listens for it.
+        EXPECT_TRUE(Eventually([&] { return RequestProcessStop(p); }));
         EXPECT_EQ(WaitForProcess(p, 10000), 0);
     }
     bool logged = false;
@@ -78,6 +79,31 @@ TEST_F(ProgramStartTest, OtherStampsMakeTheDataFolderAndKeepRunningUntilStopped)
     EXPECT_TRUE(logged);
 }
 
+#ifndef _WIN32
+// A hand-edited registry stand-in whose gate key or value has an unexpected JSON type reads as
+// no stamp: the program starts, runs until stopped, and leaves the file as it was.
+TEST_F(ProgramStartTest, GateOfUnexpectedJsonTypesReadsAsNoStamp) {
+    const char* files[] = {
+        R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\NELQ\\Tarvo": "text"}})",
+        R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\NELQ\\Tarvo": {"ForSafeCheck": {"type": 4, "data": -1}}}})",
+        R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\NELQ\\Tarvo": {"ForSafeCheck": {"type": 7, "data": [{}]}}}})",
+        R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\NELQ\\Tarvo": {"ForSafeCheck": {"type": 1, "data": []}}}})",
+        R"({"HKEY_LOCAL_MACHINE": ["SOFTWARE\\NELQ\\Tarvo"]})",
+    };
+    for (const char* file : files) {
+        ASSERT_TRUE(WriteFileAtomically(dir_ / "registry.json", file));
+        ProcessHandle p = StartProcess(QuoteArgument(program_));
+        ASSERT_TRUE(p.valid());
+        EXPECT_TRUE(Eventually([&] { return IsDirectory(dir_ / "appdata/Tarvo"); })) << file;
+        EXPECT_EQ(WaitForProcess(p, 100), std::nullopt) << file << ": still running";
+        EXPECT_TRUE(Eventually([&] { return RequestProcessStop(p); }));
+        EXPECT_EQ(WaitForProcess(p, 10000), 0) << file;
+        EXPECT_EQ(ReadWholeFile(dir_ / "registry.json"), file);
+        std::filesystem::remove_all(dir_ / "appdata");
+    }
+}
+#endif
+
 // A data folder that cannot be made (a file stands where a folder of its path goes) is logged and
 // the program runs on; the file is left as it was.
 TEST_F(ProgramStartTest, AFileInTheDataFolderPathStaysAndTheRunGoesOn) {
@@ -85,8 +111,12 @@ TEST_F(ProgramStartTest, AFileInTheDataFolderPathStaysAndTheRunGoesOn) {
     ASSERT_TRUE(WriteFileAtomically(dir_ / "appdata", "user data"));
     ProcessHandle p = StartProcess(QuoteArgument(program_));
     ASSERT_TRUE(p.valid());
+    // The reason is the system's own text: POSIX's for ENOTDIR, or whatever Windows says.
     std::string expected = "Start: no data folder " + dir_ / "appdata/Tarvo/" + ": cannot make " +
-                           dir_ / "appdata" + ": " + strerror(ENOTDIR);
+                           dir_ / "appdata" + ": ";
+#ifndef _WIN32
+    expected += strerror(ENOTDIR);
+#endif
     auto logged = [&] {
         if (!IsDirectory(dir_ / "bin/log"))
             return false;
@@ -98,7 +128,7 @@ TEST_F(ProgramStartTest, AFileInTheDataFolderPathStaysAndTheRunGoesOn) {
     };
     EXPECT_TRUE(Eventually(logged)) << expected;
     EXPECT_EQ(WaitForProcess(p, 100), std::nullopt) << "still running";
-    kill(p.pid, SIGTERM);
+    EXPECT_TRUE(Eventually([&] { return RequestProcessStop(p); }));
     EXPECT_EQ(WaitForProcess(p, 10000), 0);
     EXPECT_EQ(ReadWholeFile(dir_ / "appdata"), "user data");
 }

@@ -26,8 +26,7 @@ platform::LocalTime Date(int y, int m, int d) {
 
 std::u16string Yesterday() {
     time_t now = time(nullptr) - 24 * 3600;
-    tm fields{};
-    localtime_r(&now, &fields);
+    tm fields = *localtime(&now); // tests run on one thread
     return FormatDateStamp(Date(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday));
 }
 
@@ -48,6 +47,9 @@ TEST(DateStampTest, DigitsRunTogetherWithoutZerosOrSeparators) {
 
 class StartGateTest : public ::testing::Test {
 protected:
+    // Where the registry is the system's (Windows), each test starts without the gate's key.
+    void SetUp() override { platform::RegDeleteKey(platform::Hive::LocalMachine, kGateKey); }
+
     testsupport::TempDir dir_;
     testsupport::ScopedEnv env_{"VIGIL_REGISTRY", dir_ / "registry.json"};
 
@@ -81,6 +83,8 @@ TEST_F(StartGateTest, SavingWritesTodayOrThreeZeros) {
     EXPECT_EQ(platform::RegReadString(platform::Hive::LocalMachine, kGateKey, kGateValue), u"000");
 }
 
+#ifndef _WIN32
+// (The stand-in's file: the system's registry has no such failure to provoke.)
 TEST_F(StartGateTest, RegistryFailuresAreSilentAndLeaveTheFileAlone) {
     const std::string damaged = "not json";
     ASSERT_TRUE(platform::WriteFileAtomically(dir_ / "registry.json", damaged));
@@ -88,6 +92,7 @@ TEST_F(StartGateTest, RegistryFailuresAreSilentAndLeaveTheFileAlone) {
     SaveDontRemind(true);
     EXPECT_EQ(platform::ReadWholeFile(dir_ / "registry.json"), damaged);
 }
+#endif
 
 TEST(DirectoryMakerTest, MakesEveryFolderBeforeTheLastSeparator) {
     testsupport::TempDir dir;
@@ -127,25 +132,38 @@ TEST(DirectoryMakerTest, NeverDeletesWhatIsInTheWay) {
         const char* inTheWay; // a file the test puts there
         const char* path;     // asked for
         const char* stoppedAt;
+        bool throughLink;
     } cases[] = {
-        {"a file where the last folder goes", "Tarvo", "Tarvo/", "Tarvo"},
-        {"a file where a middle folder goes", "a", "a/b/c/", "a"},
-        {"a file reached through a link to a folder", "real/f", "link/f/x/", "link/f"},
+        {"a file where the last folder goes", "Tarvo", "Tarvo/", "Tarvo", false},
+        {"a file where a middle folder goes", "a", "a/b/c/", "a", false},
+        {"a file reached through a link to a folder", "real/f", "link/f/x/", "link/f", true},
     };
     for (const auto& c : cases) {
+#ifdef _WIN32
+        if (c.throughLink)
+            continue; // links need rights a test does not have on Windows
+#endif
         testsupport::TempDir dir;
         ASSERT_TRUE(platform::CreateParentFolders(dir / c.inTheWay));
         ASSERT_TRUE(platform::WriteFileAtomically(dir / c.inTheWay, "user data"));
+#ifndef _WIN32
         ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+#endif
         std::string failedAt, reason;
         EXPECT_FALSE(platform::CreateParentFolders(dir / c.path, &failedAt, &reason)) << c.what;
         EXPECT_EQ(failedAt, dir / c.stoppedAt) << c.what;
+#ifndef _WIN32
         EXPECT_EQ(reason, strerror(ENOTDIR)) << c.what;
+#else
+        EXPECT_FALSE(reason.empty()) << c.what; // the system's own words
+#endif
         EXPECT_FALSE(CreateDirectoryPath(dir / c.path)) << c.what;
         EXPECT_EQ(platform::ReadWholeFile(dir / c.inTheWay), "user data") << c.what;
     }
 }
 
+#ifndef _WIN32
+// (POSIX permissions: the Windows equivalent needs an access list of its own.)
 TEST(DirectoryMakerTest, AFolderThatCannotBeMadeNamesItsReason) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root";
@@ -158,6 +176,7 @@ TEST(DirectoryMakerTest, AFolderThatCannotBeMadeNamesItsReason) {
     EXPECT_EQ(reason, strerror(EACCES));
     chmod((dir / "closed").c_str(), 0700);
 }
+#endif
 
 TEST(FontFaceTest, OldSystemsGetTahoma) {
     struct Case {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -195,6 +196,20 @@ TEST_F(HttpDownloadFileTest, CallbackCancelsAfterTheFirstChunk) {
     EXPECT_EQ(ReadFile(local_),
               content_.substr(0, static_cast<size_t>(progress_.calls[0].chunkBytes)));
     EXPECT_EQ(service_.requests().size(), 1u);
+}
+
+// A receive's bytes reach the file in one write; a cancel after any chunk of them leaves the file
+// holding exactly the bytes reported so far.
+TEST_F(HttpDownloadFileTest, CancelInsideABlockLeavesExactlyTheReportedBytes) {
+    for (size_t cancelAt : {1u, 2u, 5u, 17u}) {
+        std::filesystem::remove(local_);
+        progress_ = Progress{};
+        progress_.cancelAt = cancelAt;
+        EXPECT_EQ(Download("/f.bin"), kHttpDownloadCancelled) << cancelAt;
+        ASSERT_EQ(progress_.calls.size(), cancelAt + 1) << cancelAt;
+        int64_t reported = progress_.calls.back().fileBytes;
+        EXPECT_EQ(ReadFile(local_), content_.substr(0, static_cast<size_t>(reported))) << cancelAt;
+    }
 }
 
 TEST_F(HttpDownloadFileTest, CallbackCancelsWhileWaiting) {

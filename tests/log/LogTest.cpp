@@ -40,8 +40,11 @@ TEST(LogTest, MarkerEnablesOneFileNamedByTheStartSecondWithStampedLines) {
     Logger logger(dir.path());
     ASSERT_TRUE(logger.enabled());
     EXPECT_TRUE(platform::IsDirectory(dir / "log"));
-    EXPECT_TRUE(
-        std::regex_match(logger.filePath(), std::regex(dir.path() + R"(/log/\d{8}_\d{6}\.log)")))
+    // The folder's own name may hold characters that mean something in a pattern.
+    const std::string folder = dir.path() + "/log/";
+    ASSERT_EQ(logger.filePath().substr(0, folder.size()), folder);
+    EXPECT_TRUE(std::regex_match(logger.filePath().substr(folder.size()),
+                                 std::regex(R"(\d{8}_\d{6}\.log)")))
         << logger.filePath();
     WriteTo(logger, "MESS %d Type %d", 10101, 0);
     WriteTo(logger, "%s", "100% literal");

@@ -1,5 +1,7 @@
 // A stand-in program for process tests: writes its working folder and its arguments, each ended
-// by a zero byte, to the file that VIGIL_ARGV_OUT names, then exits with VIGIL_EXIT_CODE.
+// by a zero byte, to the file that VIGIL_ARGV_OUT names, then exits with VIGIL_EXIT_CODE. Every
+// argument is recorded as it came, "--help" included: recording them is the program's job.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +11,10 @@ int main(int argc, char** argv) {
     const char* out = getenv("VIGIL_ARGV_OUT");
     if (out) {
         FILE* f = fopen(out, "wb");
-        if (!f)
+        if (!f) {
+            fprintf(stderr, "vigil-test-argv: cannot write %s: %s\n", out, strerror(errno));
             return 99;
+        }
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd))
             fwrite(cwd, 1, strlen(cwd) + 1, f);

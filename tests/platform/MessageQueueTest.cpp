@@ -78,6 +78,9 @@ TEST_F(MessageQueueTest, TimersFireUntilKilled) {
     EXPECT_FALSE(PeekMessage(&msg)) << "a killed timer fires no more";
 }
 
+#ifndef _WIN32
+// Descriptor event sources are the POSIX display backends' way in; Windows' own message queue
+// takes their place there.
 TEST_F(MessageQueueTest, EventSourcesArePumpedByTheLoop) {
     struct PipeSource : EventSource {
         int fds[2];
@@ -99,5 +102,6 @@ TEST_F(MessageQueueTest, EventSourcesArePumpedByTheLoop) {
     writer.join();
     RemoveEventSource(&source);
 }
+#endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "platform/Files.h"
@@ -12,7 +13,7 @@ namespace {
 using namespace platform;
 
 std::string Recorder() {
-    return VIGIL_BINARY_DIR "/bin/vigil-test-argv";
+    return VIGIL_BINARY_DIR "/bin/vigil-test-argv" VIGIL_EXE_SUFFIX;
 }
 
 std::vector<std::string> ReadRecord(const std::string& path) {
@@ -59,8 +60,8 @@ TEST(ProcessTest, WaitingTimesOutOnARunningProgram) {
     ASSERT_TRUE(p.valid());
     EXPECT_EQ(WaitForProcess(p, 50), std::nullopt);
     EXPECT_EQ(GetLastError(), WAIT_TIMEOUT);
-    kill(p.pid, SIGKILL);
-    EXPECT_EQ(WaitForProcess(p), 128 + SIGKILL);
+    ASSERT_TRUE(TerminateProcess(p, 137));
+    EXPECT_EQ(WaitForProcess(p), 137); // 128 + SIGKILL where the system has no exit code to give
 }
 
 TEST(ProcessTest, ListsRunningProgramsByFileName) {
@@ -68,8 +69,9 @@ TEST(ProcessTest, ListsRunningProgramsByFileName) {
     ProcessHandle p = StartProcess(QuoteArgument(Recorder()));
     ASSERT_TRUE(p.valid());
     auto names = ListProcessNames();
-    EXPECT_NE(std::find(names.begin(), names.end(), "vigil-test-argv"), names.end());
-    kill(p.pid, SIGKILL);
+    EXPECT_NE(std::find(names.begin(), names.end(), "vigil-test-argv" VIGIL_EXE_SUFFIX),
+              names.end());
+    TerminateProcess(p, 1);
     WaitForProcess(p);
 }
 

@@ -13,12 +13,15 @@ namespace {
 
 using namespace platform;
 
+// On Windows the calls reach the system's registry (the test prefix's own, under Wine); the
+// checks of the stand-in's file run where the stand-in is.
 class RegistryTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir_;
     testsupport::ScopedEnv env_{"VIGIL_REGISTRY", dir_ / "sub/registry.json"};
 };
 
+#ifndef _WIN32
 TEST_F(RegistryTest, MissingFileHasNoKeysAndTheFirstWriteCreatesIt) {
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyEx(Hive::LocalMachine, u"SOFTWARE\\X", KEY_READ, &key),
@@ -27,6 +30,7 @@ TEST_F(RegistryTest, MissingFileHasNoKeysAndTheFirstWriteCreatesIt) {
     ASSERT_TRUE(RegWriteString(Hive::LocalMachine, u"SOFTWARE\\X", u"V", u"wert"));
     EXPECT_TRUE(PathExists(dir_ / "sub/registry.json"));
 }
+#endif
 
 TEST_F(RegistryTest, KeysAndValuesMatchWithoutRegardToCaseAndHivesStayApart) {
     ASSERT_TRUE(RegWriteString(Hive::LocalMachine, u"SOFTWARE\\Apple Inc.\\Support", u"InstallDir",
@@ -38,10 +42,14 @@ TEST_F(RegistryTest, KeysAndValuesMatchWithoutRegardToCaseAndHivesStayApart) {
     // Writing through another spelling updates the same value instead of adding one.
     ASSERT_TRUE(RegWriteString(Hive::LocalMachine, u"SOFTWARE\\apple inc.\\SUPPORT", u"INSTALLDIR",
                                u"/new"));
+    EXPECT_EQ(RegReadString(Hive::LocalMachine, u"SOFTWARE\\Apple Inc.\\Support", u"InstallDir"),
+              u"/new");
+#ifndef _WIN32
     auto text = ReadWholeFile(dir_ / "sub/registry.json");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->find("/opt/"), std::string::npos);
     EXPECT_NE(text->find("\"InstallDir\" : \"/new\""), std::string::npos) << *text;
+#endif
 }
 
 TEST_F(RegistryTest, StringReadsFollowTheBufferSizeRules) {
@@ -80,11 +88,14 @@ TEST_F(RegistryTest, TypedValuesRoundTripInTheirDocumentedForm) {
     EXPECT_EQ(0, memcmp(back, blob, 3));
     RegCloseKey(key);
     EXPECT_EQ(RegReadDword(Hive::LocalMachine, u"K", u"D"), 0xDEADBEEFu);
+#ifndef _WIN32
     auto text = ReadWholeFile(dir_ / "sub/registry.json");
     EXPECT_NE(text->find("\"type\" : 4"), std::string::npos) << *text;
     EXPECT_NE(text->find("\"data\" : \"007fff\""), std::string::npos) << *text;
+#endif
 }
 
+#ifndef _WIN32
 TEST_F(RegistryTest, ADamagedFileReadsAsEmptyAndIsNeverOverwritten) {
     CreateDirectory(dir_ / "sub");
     const std::string damaged = "{\"HKEY_LOCAL_MACHINE\": {\"K\": {\"V\": \"x\"}"; // cut short
@@ -183,5 +194,14 @@ TEST_F(RegistryTest, ServiceStandInAnswersStateRightsAndStart) {
     ASSERT_TRUE(SetServiceStandIn(name, ServiceState::Absent));
     EXPECT_EQ(QueryServiceState(name), ServiceState::Absent);
 }
+#else
+TEST_F(RegistryTest, TheServiceManagerAnswersForAMissingService) {
+    const std::u16string name = u"Vigil Test Service That Is Not There";
+    EXPECT_EQ(QueryServiceState(name), ServiceState::Absent);
+    EXPECT_FALSE(CanControlService(name));
+    EXPECT_EQ(StartServiceByName(name), ERROR_SERVICE_DOES_NOT_EXIST);
+    EXPECT_FALSE(SetServiceStandIn(name, ServiceState::Running)) << "no stand-in on Windows";
+}
+#endif
 
 } // namespace

@@ -1,13 +1,29 @@
 // Draws a sample of the interface's text, Chinese and Latin, into a PNG for a person to look at:
 // the faces, sizes, bold, both layout modes and a transparent area.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/ui/TestFiles.h"
 #include "ui/text/DrawTextInto.h"
 
 int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        bool help =
+            argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+        std::fprintf(help ? stdout : stderr,
+                     "%s"
+                     "usage: ui_text_sample [OUT.png]\n"
+                     "Draws a sample of the interface's text into OUT.png (default "
+                     "text-sample.png).\n",
+                     help ? ""
+                          : (std::string("ui_text_sample: unexpected argument ") +
+                             argv[argc > 2 ? 2 : 1] + "\n")
+                                .c_str());
+        return help ? 0 : 2;
+    }
     const char* out = argc > 1 ? argv[1] : "text-sample.png";
     const int w = 360, h = 200;
     std::vector<std::uint32_t> pixels(w * h, 0xFFF4F6F8u);
@@ -56,8 +72,23 @@ int main(int argc, char** argv) {
         ui::DrawTextInto(pixels.data(), w, h, job, l.centred);
     }
     uitest::Bytes png = uitest::EncodeArgbPng(w, h, pixels);
-    std::ofstream(out, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (png.empty()) {
+        std::fprintf(stderr, "ui_text_sample: the PNG could not be encoded\n");
+        return 1;
+    }
+    // Written with the system's own result checked at every step: only a file that is complete
+    // on disk is reported.
+    FILE* file = std::fopen(out, "wb");
+    bool written = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    int err = errno;
+    if (file && std::fclose(file) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        std::fprintf(stderr, "ui_text_sample: cannot write %s: %s\n", out, std::strerror(err));
+        return 1;
+    }
     std::printf("wrote %s (%d x %d)\n", out, w, h);
-    return png.empty() ? 1 : 0;
+    return 0;
 }

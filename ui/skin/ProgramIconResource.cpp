@@ -6,14 +6,22 @@
 #include "platform/Module.h"
 #include "ui/skin/ProgramIcon.h"
 
-asm(".section .rodata\n"
-    ".balign 16\n"
-    ".global vigil_program_icon_begin\n"
-    "vigil_program_icon_begin:\n"
-    ".incbin \"" VIGIL_PROGRAM_ICON "\"\n"
-    ".global vigil_program_icon_end\n"
-    "vigil_program_icon_end:\n"
-    ".previous\n");
+// The section directives differ between object formats: COFF has neither .previous nor
+// .pushsection, so there the block switches back to the code section by name.
+#ifdef _WIN32
+#define VIGIL_ICON_SECTION ".section .rdata,\"dr\"\n"
+#define VIGIL_ICON_SECTION_END ".text\n"
+#else
+#define VIGIL_ICON_SECTION ".section .rodata\n"
+#define VIGIL_ICON_SECTION_END ".previous\n"
+#endif
+
+asm(VIGIL_ICON_SECTION ".balign 16\n"
+                       ".global vigil_program_icon_begin\n"
+                       "vigil_program_icon_begin:\n"
+                       ".incbin \"" VIGIL_PROGRAM_ICON "\"\n"
+                       ".global vigil_program_icon_end\n"
+                       "vigil_program_icon_end:\n" VIGIL_ICON_SECTION_END);
 
 extern "C" const std::uint8_t vigil_program_icon_begin[];
 extern "C" const std::uint8_t vigil_program_icon_end[];

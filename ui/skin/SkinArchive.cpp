@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <map>
 #include <string>
 
-#include <zzip/lib.h>
-#include <zzip/plugin.h>
+#include <unzip.h>
 
 #include "platform/Text.h"
 
@@ -15,107 +13,96 @@ namespace ui {
 
 namespace {
 
-// Live archives by handle. zziplib refuses descriptor 0, so handles start at 1.
-struct HandleTable {
-    // Archives come and go on any thread (tests make their own): one lock over the map.
-    std::mutex lock;
-    std::map<int, SkinArchive*> archives;
-    int next = 1;
+// One read's view of an archive: the bytes and a position. The library passes it back to every
+// callback as its stream; nothing else refers to it, so it needs no lock.
+struct MemoryStream {
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    std::uint64_t position = 0;
 };
 
-HandleTable& Handles() {
-    static HandleTable table;
-    return table;
+voidpf StreamOpen(voidpf opaque, const void*, int) {
+    return opaque; // the stream is the read's own view, made before the archive is opened
 }
 
-SkinArchive* FromHandle(int fd) {
-    auto& t = Handles();
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.archives.find(fd);
-    return it == t.archives.end() ? nullptr : it->second;
+uLong StreamRead(voidpf, voidpf stream, void* buffer, uLong size) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    if (s->position >= s->bytes->size())
+        return 0;
+    auto n = static_cast<uLong>(std::min<std::uint64_t>(size, s->bytes->size() - s->position));
+    std::copy_n(s->bytes->data() + s->position, n, static_cast<std::uint8_t*>(buffer));
+    s->position += n;
+    return n;
 }
 
-// The archive's own callbacks: the library reads, seeks and sizes the in-memory copy. Open is
-// never used (the directory is opened on a handle), and close leaves the copy alive.
-int ArchiveOpen(zzip_char_t*, int, ...) {
-    return -1;
+uLong StreamWrite(voidpf, voidpf, const void*, uLong) {
+    return 0; // the archive is only ever read
 }
 
-int ArchiveClose(int) {
+ZPOS64_T StreamTell(voidpf, voidpf stream) {
+    return static_cast<MemoryStream*>(stream)->position;
+}
+
+long StreamSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    std::uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = s->position;
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = s->bytes->size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    // Offsets are unsigned here; a sum that wraps or lands far past the end is refused.
+    if (offset > (std::uint64_t{1} << 40) || base + offset > s->bytes->size() + (1u << 20))
+        return -1;
+    s->position = base + offset;
     return 0;
 }
 
-zzip_ssize_t ArchiveRead(int fd, void* buffer, zzip_size_t length) {
-    SkinArchive* a = FromHandle(fd);
-    if (!a)
-        return -1;
-    if (a->position >= a->bytes.size())
-        return 0;
-    std::size_t n = std::min<std::size_t>(length, a->bytes.size() - a->position);
-    std::copy_n(a->bytes.data() + a->position, n, static_cast<std::uint8_t*>(buffer));
-    a->position += n;
-    return static_cast<zzip_ssize_t>(n);
+int StreamClose(voidpf, voidpf) {
+    return 0; // the view lives on the reader's stack
 }
 
-zzip_off_t ArchiveSeek(int fd, zzip_off_t offset, int whence) {
-    SkinArchive* a = FromHandle(fd);
-    if (!a)
-        return -1;
-    zzip_off_t base = 0;
-    if (whence == SEEK_CUR)
-        base = static_cast<zzip_off_t>(a->position);
-    else if (whence == SEEK_END)
-        base = static_cast<zzip_off_t>(a->bytes.size());
-    else if (whence != SEEK_SET)
-        return -1;
-    if (offset < -base || offset > (static_cast<zzip_off_t>(1) << 40))
-        return -1;
-    a->position = static_cast<std::size_t>(base + offset);
-    return base + offset;
+int StreamError(voidpf, voidpf) {
+    return 0;
 }
-
-zzip_off_t ArchiveSize(int fd) {
-    SkinArchive* a = FromHandle(fd);
-    return a ? static_cast<zzip_off_t>(a->bytes.size()) : -1;
-}
-
-zzip_plugin_io_handlers MakeArchiveIo() {
-    zzip_plugin_io_handlers io{};
-    io.fd.open = ArchiveOpen;
-    io.fd.close = ArchiveClose;
-    io.fd.read = ArchiveRead;
-    io.fd.seeks = ArchiveSeek;
-    io.fd.filesize = ArchiveSize;
-    io.fd.sys = 0; // no memory mapping: the bytes are already in memory
-    io.fd.type = 0;
-    return io;
-}
-
-const zzip_plugin_io_handlers kArchiveIo = MakeArchiveIo();
 
 // Written once on the main thread during start-up, read afterwards: no lock needed.
 SkinArchive* gCurrent = nullptr;
 
 constexpr std::size_t kMaxPathBytes = 255;
 
+// Reads the entry the archive stands at, whole. Empty when it is damaged.
+std::vector<std::uint8_t> ReadCurrentEntry(unzFile zip, std::uint64_t size, std::size_t* outSize) {
+    std::vector<std::uint8_t> result;
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+        return result;
+    // The buffer grows with the bytes that really arrive, so a damaged header that promises
+    // gigabytes costs nothing before the short read shows the damage.
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::uint64_t got = 0;
+    bool damaged = false;
+    while (got < size) {
+        auto want = static_cast<unsigned>(std::min<std::uint64_t>(kChunk, size - got));
+        result.resize(static_cast<std::size_t>(got + want));
+        int n = unzReadCurrentFile(zip, result.data() + got, want);
+        if (n <= 0) {
+            damaged = true;
+            break;
+        }
+        got += static_cast<unsigned>(n);
+    }
+    // Closing checks the entry's checksum once all of it was read.
+    if (unzCloseCurrentFile(zip) != UNZ_OK || damaged || got != size)
+        return {};
+    result.resize(static_cast<std::size_t>(size) + 2, 0);
+    if (outSize)
+        *outSize = static_cast<std::size_t>(size);
+    return result;
+}
+
 } // namespace
 
-SkinArchive::SkinArchive(std::span<const std::uint8_t> data) : bytes(data.begin(), data.end()) {
-    auto& t = Handles();
-    std::lock_guard<std::mutex> guard(t.lock);
-    // Handles wrap around before the int overflows, skipping any still in use.
-    do {
-        handle = t.next;
-        t.next = t.next == std::numeric_limits<int>::max() ? 1 : t.next + 1;
-    } while (t.archives.count(handle) != 0);
-    t.archives[handle] = this;
-}
-
-SkinArchive::~SkinArchive() {
-    auto& t = Handles();
-    std::lock_guard<std::mutex> guard(t.lock);
-    t.archives.erase(handle);
-}
+SkinArchive::SkinArchive(std::span<const std::uint8_t> data) : bytes(data.begin(), data.end()) {}
 
 int OpenSkinArchive(platform::ModuleHandle) {
     // The resource table belongs to the executable; the module handle names it but is not needed
@@ -143,45 +130,33 @@ std::vector<std::uint8_t> ReadSkinEntry(SkinArchive* archive, std::u16string_vie
     if (name.size() > kMaxPathBytes)
         name.resize(kMaxPathBytes);
 
-    std::lock_guard<std::mutex> guard(archive->readLock);
-    archive->position = 0;
-    zzip_error_t error = ZZIP_NO_ERROR;
-    ZZIP_DIR* dir = zzip_dir_fdopen_ext_io(archive->handle, &error, nullptr, &kArchiveIo);
-    if (!dir)
+    MemoryStream stream{&archive->bytes, 0};
+    zlib_filefunc64_def io{};
+    io.zopen64_file = StreamOpen;
+    io.zread_file = StreamRead;
+    io.zwrite_file = StreamWrite;
+    io.ztell64_file = StreamTell;
+    io.zseek64_file = StreamSeek;
+    io.zclose_file = StreamClose;
+    io.zerror_file = StreamError;
+    io.opaque = &stream;
+    unzFile zip = unzOpen2_64("skin", &io);
+    if (!zip)
         return {};
     std::vector<std::uint8_t> result;
-    ZZIP_DIRENT entry;
-    while (zzip_dir_read(dir, &entry)) {
-        if (!entry.d_name || !platform::EqualsNoCase(std::string_view(entry.d_name), name))
+    char entryName[kMaxPathBytes + 2];
+    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, entryName, sizeof entryName, nullptr, 0, nullptr,
+                                    0) != UNZ_OK)
+            break;
+        if (info.size_filename > kMaxPathBytes + 1 ||
+            !platform::EqualsNoCase(std::string_view(entryName), name))
             continue;
-        ZZIP_FILE* file = zzip_file_open(dir, entry.d_name, 0);
-        if (file && entry.st_size >= 0) {
-            // The buffer grows with the bytes that really arrive, so a damaged header that
-            // promises gigabytes costs nothing before the short read shows the damage.
-            std::size_t size = static_cast<std::size_t>(entry.st_size);
-            constexpr std::size_t kChunk = 64 * 1024;
-            std::size_t got = 0;
-            while (got < size) {
-                std::size_t want = std::min(kChunk, size - got);
-                result.resize(got + want);
-                zzip_ssize_t n = zzip_file_read(file, result.data() + got, want);
-                if (n <= 0)
-                    break;
-                got += static_cast<std::size_t>(n);
-            }
-            if (got == size) {
-                result.resize(size + 2, 0);
-                if (outSize)
-                    *outSize = size;
-            } else {
-                result.clear(); // a damaged entry reads as no entry
-            }
-        }
-        if (file)
-            zzip_file_close(file);
-        break;
+        result = ReadCurrentEntry(zip, info.uncompressed_size, outSize);
+        break; // the first match in directory order answers, damaged or not
     }
-    zzip_dir_close(dir);
+    unzClose(zip);
     return result;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The skin archive: a private copy of the ZIP bytes linked into the program as resource
-// "SKIN"/129, and whole-entry reads from it through zziplib.
+// "SKIN"/129, and whole-entry reads from it through minizip's reader (the same library on every
+// platform), which reads the bytes in memory through callbacks of our own.
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,21 +15,14 @@ namespace ui {
 inline constexpr std::string_view kSkinResourceType = "SKIN";
 inline constexpr int kSkinResourceId = 129;
 
-// One archive: its bytes, their size and the read position that the ZIP library's callbacks
-// move. The callbacks reach the object through `handle`, a small non-zero number (the library
-// passes an int, too narrow for a pointer here).
+// One archive: a private copy of its bytes. Every read opens its own view of the copy, so reads
+// share nothing but the bytes, which never change.
 struct SkinArchive {
     explicit SkinArchive(std::span<const std::uint8_t> bytes);
-    ~SkinArchive();
     SkinArchive(const SkinArchive&) = delete;
     SkinArchive& operator=(const SkinArchive&) = delete;
 
     std::vector<std::uint8_t> bytes;
-    std::size_t position = 0;
-    int handle = 0;
-    // Entries are read on the UI thread; the lock only keeps a stray second reader from moving
-    // the shared read position under the first.
-    std::mutex readLock;
 };
 
 // Copies resource SKIN/129 of the module into a new archive and makes it the process-wide one.

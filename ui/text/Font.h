@@ -1,6 +1,6 @@
 #pragma once
-// A font for one measurement or drawing: a FreeType face found through fontconfig, sized to an
-// em height in pixels, with the smoothing its face name calls for.
+// A font for one measurement or drawing: a FreeType face found through the platform layer, sized
+// to an em height in pixels, with the smoothing its face name calls for.
 #include <cstdint>
 #include <mutex>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "ui/text/FontLibrary.h"
 
-#include <fontconfig/fontconfig.h>
 #include FT_LCD_FILTER_H
 
+#include "platform/Fonts.h"
 #include "platform/Text.h"
 
 namespace ui {
@@ -18,10 +18,6 @@ constexpr int kBoldWeightThreshold = 600;
 constexpr const char* kChineseFamilies[] = {"Microsoft YaHei", "WenQuanYi Micro Hei",
                                             "Noto Sans CJK SC", "Droid Sans Fallback"};
 
-int ToFontconfigWeight(int weight) {
-    return weight >= kBoldWeightThreshold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
-}
-
 } // namespace
 
 bool IsSubpixelFace(std::u16string_view faceName) {
@@ -34,7 +30,6 @@ FontLibrary& FontLibrary::Instance() {
 }
 
 FontLibrary::FontLibrary() {
-    FcInit();
     if (FT_Init_FreeType(&library_) != 0)
         library_ = nullptr;
     else
@@ -45,9 +40,11 @@ FontLibrary::~FontLibrary() {
     for (auto& [key, face] : faces_)
         if (face)
             FT_Done_Face(face);
+    for (auto& [key, face] : memoryFaces_)
+        if (face)
+            FT_Done_Face(face);
     if (library_)
         FT_Done_FreeType(library_);
-    FcFini(); // the process is ending: fontconfig's own configuration goes too
 }
 
 FT_Face FontLibrary::Open(const std::string& file, int index) {
@@ -61,47 +58,66 @@ FT_Face FontLibrary::Open(const std::string& file, int index) {
     return face;
 }
 
+FT_Face FontLibrary::OpenBytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                               const std::string& family) {
+    auto key = std::make_pair(static_cast<const void*>(bytes->data()), family);
+    if (auto it = memoryFaces_.find(key); it != memoryFaces_.end())
+        return it->second;
+    // In a collection, the face whose family is the one meant; the first face otherwise.
+    auto open = [&](FT_Long index) {
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(library_, bytes->data(), static_cast<FT_Long>(bytes->size()), index,
+                               &face) != 0)
+            return static_cast<FT_Face>(nullptr);
+        return face;
+    };
+    FT_Face chosen = open(0);
+    if (chosen && chosen->num_faces > 1 && chosen->family_name &&
+        !platform::EqualsNoCase(std::string_view(chosen->family_name), family)) {
+        for (FT_Long i = 1; i < chosen->num_faces; ++i) {
+            FT_Face other = open(i);
+            if (other && other->family_name &&
+                platform::EqualsNoCase(std::string_view(other->family_name), family)) {
+                FT_Done_Face(chosen);
+                chosen = other;
+                break;
+            }
+            if (other)
+                FT_Done_Face(other);
+        }
+    }
+    fontBytes_.push_back(std::move(bytes));
+    memoryFaces_[key] = chosen;
+    return chosen;
+}
+
 ResolvedFace FontLibrary::Match(const std::string& families, int weight, bool chinese) {
     auto key = std::make_pair(families, weight);
     if (auto it = matches_.find(key); it != matches_.end())
         return it->second;
     ResolvedFace resolved;
-    FcPattern* pattern = FcPatternCreate();
+    platform::FontRequest request;
     // `families` is a list separated by newlines, best first.
     std::size_t start = 0;
     while (start < families.size()) {
         std::size_t end = families.find('\n', start);
         if (end == std::string::npos)
             end = families.size();
-        std::string family = families.substr(start, end - start);
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        request.families.push_back(families.substr(start, end - start));
         start = end + 1;
     }
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    if (chinese)
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, ToFontconfigWeight(weight));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    if (match && library_) {
-        FcChar8* file = nullptr;
-        int index = 0, matchedWeight = FC_WEIGHT_REGULAR;
-        FcBool embolden = FcFalse;
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight);
-        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            resolved.face = Open(reinterpret_cast<const char*>(file), index);
+    request.bold = weight >= kBoldWeightThreshold;
+    request.chinese = chinese;
+    if (auto source = platform::FindFont(request); source && library_) {
+        if (source->bytes) {
+            resolved.face = OpenBytes(source->bytes, source->family);
             resolved.embolden =
-                weight >= kBoldWeightThreshold && (embolden || matchedWeight < FC_WEIGHT_DEMIBOLD);
+                request.bold && resolved.face && !(resolved.face->style_flags & FT_STYLE_FLAG_BOLD);
+        } else {
+            resolved.face = Open(source->path, source->index);
+            resolved.embolden = source->embolden;
         }
     }
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
     matches_[key] = resolved;
     return resolved;
 }

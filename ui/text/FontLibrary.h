@@ -1,11 +1,13 @@
 #pragma once
-// The process's font engine: one FreeType library, faces found through fontconfig and kept open
-// for the life of the process (the engine's cache, like the system's on other platforms).
+// The process's font engine: one FreeType library, faces found through the platform layer's font
+// lookup and kept open for the life of the process (the engine's cache).
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -35,11 +37,16 @@ private:
     ~FontLibrary();
     ResolvedFace Match(const std::string& families, int weight, bool chinese);
     FT_Face Open(const std::string& file, int index);
+    FT_Face OpenBytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                      const std::string& family);
 
     std::recursive_mutex lock_;
     FT_Library library_ = nullptr;
     std::map<std::pair<std::string, int>, ResolvedFace> matches_; // (families, weight)
     std::map<std::pair<std::string, int>, FT_Face> faces_;        // (file, index)
+    // Faces made from font bytes, by (bytes, family); the bytes live as long as their faces.
+    std::map<std::pair<const void*, std::string>, FT_Face> memoryFaces_;
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> fontBytes_;
 };
 
 // Whether `faceName` is the face that gets subpixel (ClearType-like) smoothing.

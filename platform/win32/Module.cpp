@@ -1,0 +1,76 @@
+#include "platform/Module.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/win32/Windows.h"
+
+namespace platform {
+
+std::string GetExecutablePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return win32::Narrow(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string GetExecutableDir() {
+    std::string path = GetExecutablePath();
+    auto cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string{} : path.substr(0, cut);
+}
+
+ModuleHandle GetModuleHandle() {
+    return reinterpret_cast<ModuleHandle>(GetModuleHandleW(nullptr));
+}
+
+namespace {
+struct ResourceTable {
+    // Registrations (tests) and lookups come from any thread: one lock.
+    std::mutex lock;
+    std::map<std::pair<std::string, int>, std::span<const std::uint8_t>> entries;
+};
+ResourceTable& Resources() {
+    static ResourceTable table;
+    return table;
+}
+} // namespace
+
+void RegisterResource(std::string_view type, int id, std::span<const std::uint8_t> bytes) {
+    auto& t = Resources();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.entries[{std::string(type), id}] = bytes;
+}
+
+std::span<const std::uint8_t> FindResource(std::string_view type, int id) {
+    {
+        // A registered block takes the place of the module's own resource of that name.
+        auto& t = Resources();
+        std::lock_guard<std::mutex> guard(t.lock);
+        auto it = t.entries.find({std::string(type), id});
+        if (it != t.entries.end())
+            return it->second;
+    }
+    // The resources the resource compiler linked into the executable: they stay mapped for the
+    // life of the process, so the span stays valid.
+    HMODULE module = GetModuleHandleW(nullptr);
+    std::wstring typeName = win32::Wide(type);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), typeName.c_str());
+    if (!found)
+        return {};
+    HGLOBAL loaded = LoadResource(module, found);
+    DWORD size = SizeofResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes || size == 0)
+        return {};
+    return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), size);
+}
+
+} // namespace platform

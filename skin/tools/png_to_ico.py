@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Packs PNG images into one Windows icon file, each image an entry of its own (the icon format
+keeps PNG data as it is): png_to_ico.py OUT.ico IN.png [IN.png ...]."""
+import struct
+import sys
+
+
+def png_size(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        raise SystemExit("not a PNG file")
+    return struct.unpack(">II", data[16:24])
+
+
+def main(out, inputs):
+    images = []
+    for path in inputs:
+        with open(path, "rb") as f:
+            images.append(f.read())
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(header) + 16 * len(images)
+    entries = b""
+    for data in images:
+        width, height = png_size(data)
+        if width > 256 or height > 256:
+            raise SystemExit("an icon image is at most 256 pixels wide and high")
+        entries += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(data),
+                               offset)
+        offset += len(data)
+    with open(out, "wb") as f:
+        f.write(header + entries + b"".join(images))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    main(sys.argv[1], sys.argv[2:])
