@@ -6,11 +6,13 @@
 
 #include "platform/LastError.h"
 #include "platform/MessageQueue.h"
-#include "platform/win32/Windows.h"
 #include "platform/win32/window/NativeWindows.h"
 #include "platform/window/QueueLinks.h"
 #include "platform/window/WindowPublisher.h"
 #include "platform/window/WindowSystem.h"
+
+// The system headers after the layer's own (Windows.h says why).
+#include "platform/win32/Windows.h"
 
 #undef FindWindow
 

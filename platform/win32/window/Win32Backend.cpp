@@ -12,11 +12,13 @@
 
 #include "platform/Automation.h"
 #include "platform/MessageQueue.h"
-#include "platform/win32/Windows.h"
 #include "platform/win32/window/NativeWindows.h"
 #include "platform/window/Backend.h"
 #include "platform/window/InputRouter.h"
 #include "platform/window/WindowSystem.h"
+
+// The system headers after the layer's own (Windows.h says why).
+#include "platform/win32/Windows.h"
 
 #include <shellapi.h>
 #undef CreateWindow
