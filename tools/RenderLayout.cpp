@@ -37,6 +37,8 @@ struct Options {
     std::string skin;
     int progress = 60;
     std::map<int, std::string> kinds;
+    // Shown on the system's display for this long before the picture is taken (0: headless).
+    int holdMs = 0;
 };
 
 // The decimal section names of the layout, in file order.
@@ -118,7 +120,7 @@ void Build(ui::SkinFrame* frame, const Options& options) {
 
 int Usage() {
     std::fprintf(stderr, "usage: vigil-render-layout LAYOUT OUT.png [--skin FILE.zip] "
-                         "[--os-major N] [--progress P] [--as ID=KIND]...\n");
+                         "[--os-major N] [--progress P] [--as ID=KIND]... [--hold MS]\n");
     return 2;
 }
 
@@ -136,6 +138,10 @@ int main(int argc, char** argv) {
             platform::SetEnvironmentVariable("VIGIL_OS_MAJOR", std::string(argv[++i]));
         } else if (arg == "--progress" && hasValue) {
             options.progress = std::atoi(argv[++i]);
+        } else if (arg == "--hold" && hasValue) {
+            options.holdMs = std::atoi(argv[++i]);
+            if (options.holdMs <= 0)
+                return Usage();
         } else if (arg == "--as" && hasValue) {
             const std::string value = argv[++i];
             const std::size_t eq = value.find('=');
@@ -169,7 +175,7 @@ int main(int argc, char** argv) {
     }
     ui::SetDefaultFontFace(platform::GetOsMajorVersion() < 6 ? u"Tahoma" : u"微软雅黑");
     platform::DisplayOptions display;
-    display.forceHeadless = true;
+    display.forceHeadless = options.holdMs == 0;
     platform::OpenDisplay(display);
 
     const platform::HWND window = ui::CreateFrameWindow(
@@ -184,6 +190,27 @@ int main(int argc, char** argv) {
     if (ui::SkinFrame* frame = ui::FrameOf(window))
         frame->Recompose();
     platform::DispatchPending();
+    if (options.holdMs > 0) {
+        // The frame stays on the display, its messages served, until the hold timer fires.
+        bool held = false;
+        platform::WindowOptions timerWindow;
+        timerWindow.width = 1;
+        timerWindow.height = 1;
+        timerWindow.proc = [&](platform::HWND w, uint32_t m, platform::WPARAM wp,
+                               platform::LPARAM lp) -> platform::LRESULT {
+            if (m == platform::WM_TIMER)
+                held = true;
+            return platform::DefWindowProc(w, m, wp, lp);
+        };
+        platform::HWND timer = platform::CreateWindow(timerWindow);
+        platform::SetTimer(timer, 1, static_cast<uint32_t>(options.holdMs));
+        std::printf("shown\n");
+        std::fflush(stdout);
+        platform::MSG msg;
+        while (!held && platform::GetMessage(&msg))
+            platform::DispatchMessage(&msg);
+        platform::DestroyWindow(timer);
+    }
     const bool saved = platform::SaveWindowPng(window, options.output);
     ui::DestroyFrame(window);
     platform::CloseDisplay();
