@@ -9,7 +9,7 @@
 # nothing. Sources come through a private apt state (its own deb-src list, index and download
 # folder under the cache), which leaves the system's apt setup untouched. Source it; do not run it.
 
-WINDOWS_DEPS_RECIPE=1
+WINDOWS_DEPS_RECIPE=2
 WIN_TRIPLE=x86_64-w64-mingw32
 
 # Source package and the installed package whose version it should match.
@@ -93,9 +93,11 @@ fetch_source() {
 # cmake for one library, installed into the prefix.
 cross_cmake() {
     local srcdir="$1" builddir="$2" prefix="$3"; shift 3
-    cmake -S "$srcdir" -B "$builddir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows-toolchain.cmake" \
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$srcdir" -B "$builddir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/windows-toolchain.cmake" "${launcher[@]}" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POLICY_DEFAULT_CMP0074=NEW "$@" >/dev/null
+        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POLICY_DEFAULT_CMP0074=NEW -Wno-dev -Wno-deprecated "$@" >/dev/null
     cmake --build "$builddir" -j "$JOBS" >/dev/null
     cmake --install "$builddir" >/dev/null
 }
