@@ -50,3 +50,15 @@ function(vigil_add_bench name)
   add_executable(bench_${name} ${B_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# vigil_sample_file(KEY PATH [TARGET target]): the sample catalogue of the simulated download
+# service names PATH under "dlurl"[KEY] (replacing the placeholder of that key); TARGET is the
+# target that builds PATH, when one does.
+function(vigil_sample_file key path)
+  cmake_parse_arguments(S "" "TARGET" "" ${ARGN})
+  set_property(GLOBAL PROPERTY VIGIL_SAMPLE_FILE_${key} ${path})
+  set_property(GLOBAL APPEND PROPERTY VIGIL_SAMPLE_KEYS ${key})
+  if(S_TARGET)
+    set_property(GLOBAL APPEND PROPERTY VIGIL_SAMPLE_TARGETS ${S_TARGET})
+  endif()
+endfunction()

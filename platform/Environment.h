@@ -15,5 +15,7 @@ bool SetEnvironmentVariable(std::string_view name, std::optional<std::string_vie
 std::string GetAppDataFolder();
 // The operating system's major version: VIGIL_OS_MAJOR, default 10.
 int GetOsMajorVersion();
+// Whether the operating system runs 64-bit programs (it picks the 64-bit driver package).
+bool Is64BitSystem();
 
 } // namespace platform

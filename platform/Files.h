@@ -26,6 +26,10 @@ bool DeleteFile(std::string_view path);
 bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
 bool MoveFile(std::string_view from, std::string_view to);
 
+// Lets the file be run as a program (a downloaded installer): execute permission wherever it is
+// readable.
+bool SetExecutable(std::string_view path);
+
 // Makes every folder of `path` up to its last separator ('/' or '\\'); folders already there
 // (or links to folders) are kept, and a path without a separator makes nothing. Never deletes or
 // replaces anything: where something that is not a folder stands in the way, or a folder cannot

@@ -35,6 +35,15 @@ bool TerminateProcess(ProcessHandle process, uint32_t exitCode);
 // request could not be delivered (yet): the program may not have started listening.
 bool RequestProcessStop(ProcessHandle process);
 
+// Starts a program that runs on its own: nobody waits for it, and it never lingers as a finished
+// child of this process. False with the last error set when it cannot start.
+bool StartDetachedProcess(std::string_view commandLine, std::string_view workingDir = {});
+
+// Ends process `pid` at once, as terminating it with `exitCode` would; this platform cannot choose
+// the exit code of a killed process, so its parent sees it killed. Refuses ids below 1 and the
+// caller's own (which would name a group or the caller). True when the process was ended.
+bool TerminateProcessById(int pid, uint32_t exitCode);
+
 // Makes a write past the process's file-size limit fail with an error (which callers report)
 // instead of ending the whole process with a signal.
 void IgnoreFileSizeLimitSignal();

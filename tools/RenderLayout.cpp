@@ -7,11 +7,14 @@
 // into this program unless --skin names a ZIP file. Each control section is built by the builder
 // its keys suggest; --as ID=KIND (image, label, checkbox, link, menu, textbutton, imagebutton,
 // progress, skip) overrides the guess. --progress sets every progress bar's position.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,10 +121,34 @@ void Build(ui::SkinFrame* frame, const Options& options) {
     }
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: vigil-render-layout LAYOUT OUT.png [--skin FILE.zip] "
-                         "[--os-major N] [--progress P] [--as ID=KIND]... [--hold MS]\n");
+constexpr const char* kUsage =
+    "usage: vigil-render-layout LAYOUT OUT.png [--skin FILE.zip] [--os-major N] [--progress P]\n"
+    "                           [--as ID=KIND]... [--hold MS]\n"
+    "Renders LAYOUT (an archive path such as MainFrame/VigilFrame.dat) with its controls to\n"
+    "OUT.png. KIND is image, label, checkbox, link, menu, textbutton, imagebutton, progress or\n"
+    "skip; --os-major is 1 to 999; --progress is a whole number. --hold shows the frame on the\n"
+    "display for MS milliseconds (after printing \"shown\") before the picture is taken.\n";
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "vigil-render-layout: %s\n%s", why.c_str(), kUsage);
     return 2;
+}
+
+// A whole decimal number (with an optional minus) that fits an int, or nothing.
+std::optional<int> WholeNumber(const std::string& text) {
+    std::size_t digits = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.size() > digits + 9 ||
+        text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+bool KnownKind(const std::string& kind) {
+    for (const char* known : {"image", "label", "checkbox", "link", "menu", "textbutton",
+                              "imagebutton", "progress", "skip"})
+        if (kind == known)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -131,41 +158,67 @@ int main(int argc, char** argv) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--skin" && hasValue) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        const bool takesValue = arg == "--skin" || arg == "--os-major" || arg == "--progress" ||
+                                arg == "--as" || arg == "--hold";
+        if (takesValue && i + 1 >= argc)
+            return Usage("missing value after " + arg);
+        if (arg == "--skin") {
             options.skin = argv[++i];
-        } else if (arg == "--os-major" && hasValue) {
-            platform::SetEnvironmentVariable("VIGIL_OS_MAJOR", std::string(argv[++i]));
-        } else if (arg == "--progress" && hasValue) {
-            options.progress = std::atoi(argv[++i]);
-        } else if (arg == "--hold" && hasValue) {
-            options.holdMs = std::atoi(argv[++i]);
-            if (options.holdMs <= 0)
-                return Usage();
-        } else if (arg == "--as" && hasValue) {
+        } else if (arg == "--os-major") {
+            const std::string value = argv[++i];
+            std::optional<int> major = WholeNumber(value);
+            if (!major || *major < 1 || *major > 999)
+                return Usage("--os-major " + value + ": not a whole number from 1 to 999");
+            platform::SetEnvironmentVariable("VIGIL_OS_MAJOR", value);
+        } else if (arg == "--progress") {
+            const std::string value = argv[++i];
+            std::optional<int> progress = WholeNumber(value);
+            if (!progress)
+                return Usage("--progress " + value + ": not a whole number");
+            options.progress = *progress;
+        } else if (arg == "--hold") {
+            const std::string value = argv[++i];
+            std::optional<int> hold = WholeNumber(value);
+            if (!hold || *hold < 1)
+                return Usage("--hold " + value + ": not a whole number above 0");
+            options.holdMs = *hold;
+        } else if (arg == "--as") {
             const std::string value = argv[++i];
             const std::size_t eq = value.find('=');
-            if (eq == std::string::npos)
-                return Usage();
-            options.kinds[std::atoi(value.substr(0, eq).c_str())] = value.substr(eq + 1);
+            std::optional<int> id =
+                eq == std::string::npos ? std::nullopt : WholeNumber(value.substr(0, eq));
+            if (!id || !KnownKind(value.substr(eq + 1)))
+                return Usage("--as " + value + ": not ID=KIND with a known KIND");
+            options.kinds[*id] = value.substr(eq + 1);
         } else if (!arg.empty() && arg[0] == '-') {
-            return Usage();
+            return Usage("unknown argument " + arg);
         } else {
             positional.push_back(arg);
         }
     }
     if (positional.size() != 2)
-        return Usage();
+        return Usage("expected LAYOUT and OUT.png, got " + std::to_string(positional.size()) +
+                     " names");
     options.layout = platform::Utf8ToUtf16(positional[0]);
     options.output = positional[1];
 
     std::unique_ptr<ui::SkinArchive> own;
     if (!options.skin.empty()) {
         std::ifstream in(options.skin, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "vigil-render-layout: --skin %s: %s\n", options.skin.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
         if (bytes.empty()) {
-            std::fprintf(stderr, "cannot read %s\n", options.skin.c_str());
+            std::fprintf(stderr, "vigil-render-layout: --skin %s: empty or unreadable\n",
+                         options.skin.c_str());
             return 1;
         }
         own = std::make_unique<ui::SkinArchive>(bytes);
@@ -182,7 +235,8 @@ int main(int argc, char** argv) {
         0, options.layout, &platform::DefWindowProc,
         [&](ui::SkinFrame* frame) { Build(frame, options); }, -1, -1, 0, 0);
     if (!window) {
-        std::fprintf(stderr, "no frame made from %s\n", positional[0].c_str());
+        std::fprintf(stderr, "vigil-render-layout: no frame made from %s (no such layout?)\n",
+                     positional[0].c_str());
         return 1;
     }
     // A layout that starts hidden is shown for the picture.
@@ -211,11 +265,14 @@ int main(int argc, char** argv) {
             platform::DispatchMessage(&msg);
         platform::DestroyWindow(timer);
     }
+    errno = 0;
     const bool saved = platform::SaveWindowPng(window, options.output);
+    const int saveError = errno;
     ui::DestroyFrame(window);
     platform::CloseDisplay();
     if (!saved) {
-        std::fprintf(stderr, "cannot write %s\n", options.output.c_str());
+        std::fprintf(stderr, "vigil-render-layout: cannot write %s: %s\n", options.output.c_str(),
+                     saveError ? std::strerror(saveError) : "the PNG could not be made");
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/utsname.h>
 
 namespace platform {
 
@@ -42,6 +43,14 @@ int GetOsMajorVersion() {
             return static_cast<int>(n);
     }
     return 10;
+}
+
+bool Is64BitSystem() {
+    utsname name{};
+    if (uname(&name) != 0)
+        return sizeof(void*) == 8;
+    std::string_view machine = name.machine;
+    return machine.find("64") != std::string_view::npos || machine == "s390x";
 }
 
 } // namespace platform

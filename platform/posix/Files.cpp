@@ -122,6 +122,18 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     return ok;
 }
 
+bool SetExecutable(std::string_view path) {
+    std::string p = NativePath(path);
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode |= (mode & 0444) >> 2; // r -> x for owner, group and others
+    return chmod(p.c_str(), mode) == 0 || Fail();
+}
+
 bool CreateParentFolders(std::string_view path, std::string* failedAt, std::string* reason) {
     for (size_t i = 0; i < path.size(); ++i) {
         if (path[i] != '\\' && path[i] != '/')

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/Files.h"
@@ -86,6 +87,31 @@ bool TerminateProcess(ProcessHandle process, uint32_t) {
 
 bool RequestProcessStop(ProcessHandle process) {
     return process.valid() && kill(process.pid, SIGTERM) == 0;
+}
+
+bool StartDetachedProcess(std::string_view commandLine, std::string_view workingDir) {
+    ProcessHandle process = StartProcess(commandLine, workingDir);
+    if (!process.valid())
+        return false;
+    // The reaper owns nothing but the id; it ends when the program does, or with the process.
+    std::thread([pid = process.pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+bool TerminateProcessById(int pid, uint32_t /*exitCode*/) {
+    if (pid <= 0 || pid == getpid()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (kill(pid, SIGKILL) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
 }
 
 void IgnoreFileSizeLimitSignal() {

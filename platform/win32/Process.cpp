@@ -118,6 +118,39 @@ bool RequestProcessStop(ProcessHandle process) {
     return delivered;
 }
 
+bool StartDetachedProcess(std::string_view commandLine, std::string_view workingDir) {
+    std::vector<std::string> args = SplitCommandLine(commandLine);
+    if (args.empty() || args[0].empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::wstring line = win32::Wide(commandLine);
+    std::wstring dir = win32::WidePath(workingDir);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        dir.empty() ? nullptr : dir.c_str(), &startup, &info))
+        return false;
+    // Nobody waits for it: both handles go at once, the process runs on.
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+bool TerminateProcessById(int pid, uint32_t exitCode) {
+    if (pid <= 0 || static_cast<DWORD>(pid) == GetCurrentProcessId()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (!process)
+        return false;
+    bool ended = ::TerminateProcess(process, exitCode) != FALSE;
+    CloseHandle(process);
+    return ended;
+}
+
 void IgnoreFileSizeLimitSignal() {
     // No such signal here: a write past a limit already fails with an error.
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <json/json.h>
 
 namespace sim {
@@ -69,6 +70,34 @@ private:
     std::string& error_;
 };
 
+// A body form by name ("plain" when absent).
+bool ReadForm(ScriptReader& read, const Json::Value& entry, const std::string& where,
+              BodyForm& form) {
+    std::string name = "plain";
+    if (!read.Text(entry, "form", where, name))
+        return false;
+    std::optional<BodyForm> named = BodyFormFromName(name);
+    if (!named)
+        return read.Fail(where + ".form", "a body form (plain, gzip, chunked_gzip)");
+    form = *named;
+    return true;
+}
+
+// The whole text of a catalogue file; false with the reason when it cannot be read or is empty.
+bool ReadCatalogueFile(const std::string& file, std::string& text, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": " + std::strerror(errno);
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (text.empty()) {
+        error = file + ": an empty catalogue";
+        return false;
+    }
+    return true;
+}
+
 bool ReadRoute(ScriptReader& read, const std::filesystem::path& base, const Json::Value& entry,
                const std::string& where, Route& route) {
     if (!entry.isObject())
@@ -80,7 +109,8 @@ bool ReadRoute(ScriptReader& read, const std::filesystem::path& base, const Json
         !read.Bool(entry, "ranges", where, route.ranges) ||
         !read.Bool(entry, "content_length", where, route.contentLength) ||
         !read.Bool(entry, "keep_open", where, route.keepOpen) ||
-        !read.Object(entry, "headers", where, headers))
+        !read.Bool(entry, "port_in_body", where, route.portInBody) ||
+        !ReadForm(read, entry, where, route.form) || !read.Object(entry, "headers", where, headers))
         return false;
     if (!route.file.empty())
         route.file = Resolve(base, route.file);
@@ -138,11 +168,25 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
     bool hasRoot = script.isMember("root");
     const Json::Value* routes = nullptr;
     const Json::Value* faults = nullptr;
+    const Json::Value* catalogue = nullptr;
     std::vector<std::pair<std::string, Route>> newRoutes;
     std::vector<std::pair<std::string, Fault>> newFaults;
     bool ok = read.Text(script, "root", "root", root) &&
               read.Object(script, "routes", "routes", routes) &&
-              read.Object(script, "faults", "faults", faults);
+              read.Object(script, "faults", "faults", faults) &&
+              read.Object(script, "catalogue", "catalogue", catalogue);
+    if (ok && !catalogue->empty()) {
+        std::string catalogueFile, text;
+        BodyForm form = BodyForm::AsIs;
+        bool keepOpen = false;
+        ok = read.Text(*catalogue, "file", "catalogue", catalogueFile) &&
+             ReadForm(read, *catalogue, "catalogue", form) &&
+             read.Bool(*catalogue, "keep_open", "catalogue", keepOpen);
+        if (ok && !ReadCatalogueFile(Resolve(base, catalogueFile), text, failure))
+            ok = false;
+        if (ok)
+            newRoutes.emplace_back(kCataloguePath, CatalogueRoute(std::move(text), form, keepOpen));
+    }
     for (const std::string& path : ok ? routes->getMemberNames() : std::vector<std::string>{}) {
         Route route;
         ok = ok && ReadRoute(read, base, (*routes)[path], "routes." + path, route);
@@ -169,6 +213,28 @@ bool LoadDownloadScript(const std::string& file, DownloadService& service, std::
     for (const auto& [path, fault] : newFaults)
         service.AddFault(path, fault);
     return true;
+}
+
+bool LoadCatalogue(const std::string& file, BodyForm form, bool keepOpen, DownloadService& service,
+                   std::string& error) {
+    std::string text;
+    if (!ReadCatalogueFile(file, text, error))
+        return false;
+    service.SetRoute(std::string(kCataloguePath), CatalogueRoute(std::move(text), form, keepOpen));
+    return true;
+}
+
+bool ParseCatalogueFlag(std::string_view text, std::string& file, BodyForm& form) {
+    form = BodyForm::AsIs;
+    size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos) {
+        if (std::optional<BodyForm> named = BodyFormFromName(text.substr(colon + 1))) {
+            form = *named;
+            text = text.substr(0, colon);
+        }
+    }
+    file.assign(text);
+    return !file.empty();
 }
 
 bool ParseFaultFlag(std::string_view text, std::string& path, Fault& fault) {

@@ -61,6 +61,19 @@ std::string ReplacePort(std::string value, uint16_t port) {
     return value;
 }
 
+// An in-memory body as it goes on the wire.
+std::string MemoryBody(const Route& route, uint16_t port) {
+    std::string body = route.portInBody ? ReplacePort(route.body, port) : route.body;
+    if (route.form == BodyForm::AsIs)
+        return body;
+    std::string packed = GzipBytes(body);
+    if (route.form == BodyForm::Gzip)
+        return packed;
+    char size[32];
+    snprintf(size, sizeof size, "%zx\r\n", packed.size());
+    return size + packed + "\r\n0\r\n\r\n";
+}
+
 } // namespace
 
 std::string RequestPath(std::string_view request) {
@@ -102,8 +115,10 @@ Response BuildResponse(std::string_view request, const Route* route,
 
     int status = route ? route->status : 404;
     bool ranges = route && route->ranges;
-    bool found = route && (route->file.empty() ? (response.body.SetMemory(route->body), true)
-                                               : response.body.OpenFile(route->file));
+    bool found =
+        route && (route->file.empty() ? (response.body.SetMemory(MemoryBody(*route, port)), true)
+                                      : response.body.OpenFile(route->file));
+    bool chunked = found && route->file.empty() && route->form == BodyForm::ChunkedGzip;
     if (!found) {
         status = 404;
         ranges = false;
@@ -142,7 +157,9 @@ Response BuildResponse(std::string_view request, const Route* route,
     std::string& head = response.head;
     head = (faulty(FaultKind::BadStatusLine) ? "XTTP/1.1 " : "HTTP/1.1 ") + std::to_string(status) +
            " " + Reason(status) + "\r\n";
-    if (!route || route->contentLength || faulty(FaultKind::Status))
+    if (faulty(FaultKind::Status))
+        chunked = false;
+    if (!chunked && (!route || route->contentLength || faulty(FaultKind::Status)))
         head += "Content-Length: " + std::to_string(response.count) + "\r\n";
     if (faulty(FaultKind::CutHeader)) {
         response.count = 0; // the head ends here, before its blank line
@@ -155,7 +172,13 @@ Response BuildResponse(std::string_view request, const Route* route,
     if (route)
         for (const auto& [name, value] : route->headers)
             head += name + ": " + ReplacePort(value, port) + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    if (found && route->file.empty() && route->form != BodyForm::AsIs &&
+        !faulty(FaultKind::Status)) {
+        head += "Content-Encoding: gzip\r\n";
+        if (chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+    }
+    head += route && route->keepOpen ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
 
     if (faulty(FaultKind::CloseAfterBytes))
         response.count = std::min(response.count, std::max<int64_t>(0, faultValue));

@@ -19,6 +19,7 @@ constexpr const char* kUsage =
     "                              [--fault PATH:KIND[:VALUE[:TIMES]]]... [--redirect "
     "PATH=URL]...\n"
     "                              [--content-location PATH=URL]... [--requests FILE]\n"
+    "                              [--catalogue FILE[:FORM]] [--keep-alive-catalogue FILE[:FORM]]\n"
     "\n"
     "  --root DIR        serve the files of DIR (\"/a/b.bin\" is DIR/a/b.bin); DIR must exist\n"
     "  --port N          listen on port N, 0-65535 (default 0: an ephemeral port)\n"
@@ -30,6 +31,10 @@ constexpr const char* kUsage =
     "  --redirect        answer PATH with 302 and \"Location: URL\" (\"{port}\" becomes the port)\n"
     "  --content-location  the same with \"Content-Location: URL\"\n"
     "  --requests FILE   append the bytes of every request to FILE\n"
+    "  --catalogue FILE[:FORM]  serve FILE at /Zidiz/debVigilsafe.dat; FORM is plain (default),\n"
+    "                    gzip or chunked_gzip (gzip behind a chunk-size line); \"{port}\" in the\n"
+    "                    file becomes the port the service listens on\n"
+    "  --keep-alive-catalogue FILE[:FORM]  the same, keeping the connection open after the answer\n"
     "  --help            this text\n"
     "\n"
     "Prints the port, then serves until SIGINT or SIGTERM.\n";
@@ -78,7 +83,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg != "--root" && arg != "--port" && arg != "--script" && arg != "--fault" &&
-            arg != "--redirect" && arg != "--content-location" && arg != "--requests")
+            arg != "--redirect" && arg != "--content-location" && arg != "--requests" &&
+            arg != "--catalogue" && arg != "--keep-alive-catalogue")
             return Usage("unknown argument " + arg);
         if (i + 1 >= argc)
             return Usage("missing value after " + arg);
@@ -106,6 +112,12 @@ int main(int argc, char** argv) {
             if (!SplitRedirect(value, path, url))
                 return Usage(arg + " " + value + ": not PATH=URL");
             service.SetRedirect(path, url, arg == "--content-location");
+        } else if (arg == "--catalogue" || arg == "--keep-alive-catalogue") {
+            sim::BodyForm form;
+            if (!sim::ParseCatalogueFlag(value, path, form) ||
+                !sim::LoadCatalogue(path, form, arg == "--keep-alive-catalogue", service, error))
+                return Usage(arg + " " + value + ": " +
+                             (error.empty() ? "not FILE[:plain|gzip|chunked_gzip]" : error));
         } else if (arg == "--requests") {
             // Opened once here, so a file that cannot be written is named at the start.
             FILE* log = fopen(value.c_str(), "ab");

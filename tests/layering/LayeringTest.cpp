@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ui/controls/Button.cpp", "ui/host/SkinControl.h", true},
         EdgeCase{"tests/http/HttpRequestTest.cpp", "sim/download/DownloadService.h", true},
         EdgeCase{"platform/x11/Window.cpp", "platform/posix/Pipe.h", true},
+        EdgeCase{"platform/headless/HeadlessBackend.cpp", "platform/window/Backend.h", true},
         // Upwards, sideways and into backends.
         EdgeCase{"http/HttpRequest.cpp", "app/Startup.h", false},
         EdgeCase{"log/Log.cpp", "app/Startup.h", false},
@@ -77,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"app/Startup.cpp", "platform/x11/Window.h", false},
         EdgeCase{"platform/Files.h", "platform/posix/Files.h", false},
         EdgeCase{"platform/posix/Files.cpp", "platform/x11/Window.h", false},
+        EdgeCase{"platform/window/Window.cpp", "platform/headless/Headless.h", false},
         // Folders the table does not know.
         EdgeCase{"widgets/Thing.cpp", "platform/Files.h", false},
         EdgeCase{"http/HttpClient.cpp", "Local.h", false}),

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/LastError.h"
 #include "platform/Process.h"
@@ -73,6 +76,68 @@ TEST(ProcessTest, ListsRunningProgramsByFileName) {
               names.end());
     TerminateProcess(p, 1);
     WaitForProcess(p);
+}
+
+TEST(ProcessTest, LongProgramNamesAreListedWhole) {
+    // The kernel's own short name would be cut to 15 bytes ("iTunesHelperPro").
+    testsupport::TempDir dir;
+    std::string program = dir / "iTunesHelperProgram.exe";
+    ASSERT_TRUE(CopyFile(Recorder(), program, false));
+    testsupport::ScopedEnv sleepy("VIGIL_SLEEP", "1");
+    ProcessHandle p = StartProcess(QuoteArgument(program));
+    ASSERT_TRUE(p.valid());
+    // The child lists under its own name once its exec is done, not at once after the fork.
+    bool listed = false;
+    for (uint64_t end = GetTickCount64() + 10000; !listed && GetTickCount64() < end; Sleep(5)) {
+        auto names = ListProcessNames();
+        listed = std::find(names.begin(), names.end(), "iTunesHelperProgram.exe") != names.end();
+    }
+    EXPECT_TRUE(listed);
+    kill(p.pid, SIGKILL);
+    WaitForProcess(p);
+}
+
+TEST(ProcessTest, TerminatingRefusesIdsThatNameGroupsOrTheCallerAndEndsAChild) {
+    for (int pid : {0, -1, -12345, static_cast<int>(getpid())}) {
+        SetLastError(0);
+        EXPECT_FALSE(TerminateProcessById(pid, 4)) << pid;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << pid;
+    }
+    testsupport::ScopedEnv sleepy("VIGIL_SLEEP", "1");
+    ProcessHandle p = StartProcess(QuoteArgument(Recorder()));
+    ASSERT_TRUE(p.valid());
+    EXPECT_TRUE(TerminateProcessById(p.pid, 4));
+    EXPECT_EQ(WaitForProcess(p), 128 + SIGKILL);
+}
+
+TEST(ProcessTest, ADetachedProgramRunsOnItsOwn) {
+    testsupport::TempDir dir;
+    testsupport::ScopedEnv out("VIGIL_ARGV_OUT", dir / "argv");
+    ASSERT_TRUE(StartDetachedProcess(QuoteArgument(Recorder()) + " opened", dir.path()));
+    // The program writes its record and ends; nothing here waits for it, so poll for the record.
+    std::vector<std::string> record;
+    for (int i = 0; i < 500 && record.size() < 3; ++i) {
+        record = ReadRecord(dir / "argv");
+        if (record.size() < 3)
+            usleep(10 * 1000);
+    }
+    EXPECT_EQ(record, (std::vector<std::string>{dir.path(), Recorder(), "opened"}));
+    EXPECT_FALSE(StartDetachedProcess("/nonexistent/program"));
+}
+
+TEST(ProcessTest, SetExecutableLetsADownloadedFileRun) {
+    testsupport::TempDir dir;
+    std::string copy = dir / "installer.exe";
+    ASSERT_TRUE(CopyFile(Recorder(), copy, false));
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    EXPECT_FALSE(StartProcess(QuoteArgument(copy)).valid());
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(SetExecutable(copy));
+    ProcessHandle p = StartProcess(QuoteArgument(copy));
+    ASSERT_TRUE(p.valid());
+    EXPECT_EQ(WaitForProcess(p), 0);
+    EXPECT_FALSE(SetExecutable(dir / "missing.exe"));
 }
 
 } // namespace

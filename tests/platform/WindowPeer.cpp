@@ -13,8 +13,12 @@
 using namespace platform;
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return 2;
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        bool help = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+        std::fprintf(help ? stdout : stderr, "%susage: vigil-test-window-peer CLASS [REPORT]\n",
+                     help ? "" : "vigil-test-window-peer: expected one window class name\n");
+        return help ? 0 : 2;
+    }
     // The report file is the peer's only output; it lives as long as the process.
     static FILE* out = argc > 2 ? std::fopen(argv[2], "w") : stdout;
     if (!out)

@@ -96,6 +96,64 @@ TEST(LoadDownloadScript, RoutesHeadersRedirectsAndFaults) {
     EXPECT_FALSE(LoadDownloadScript(folder.File("none.json"), service, error));
 }
 
+TEST(ParseCatalogueFlag, FileAndForm) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* file;
+        BodyForm form;
+    } cases[] = {
+        {"c.json", true, "c.json", BodyForm::AsIs},
+        {"c.json:gzip", true, "c.json", BodyForm::Gzip},
+        {"c.json:chunked_gzip", true, "c.json", BodyForm::ChunkedGzip},
+        {"c.json:plain", true, "c.json", BodyForm::AsIs},
+        {"C:/w/c.json", true, "C:/w/c.json", BodyForm::AsIs}, // not a form: part of the name
+        {":gzip", false, "", BodyForm::Gzip},
+        {"", false, "", BodyForm::AsIs},
+    };
+    for (const auto& c : cases) {
+        std::string file;
+        BodyForm form;
+        ASSERT_EQ(ParseCatalogueFlag(c.text, file, form), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(file, c.file) << c.text;
+        EXPECT_EQ(form, c.form) << c.text;
+    }
+}
+
+// The catalogue in each form on the wire, its "{port}" filled in; the chunked form carries the
+// chunk framing and no length.
+TEST(DownloadService, CatalogueFormsOnTheWire) {
+    TempFolder folder;
+    WriteFile(folder.File("c.json"), R"({"url":"http://127.0.0.1:{port}/f"})");
+    WriteFile(folder.File("script.json"),
+              R"({ "catalogue": { "file": "c.json", "form": "gzip" } })");
+    DownloadService service;
+    std::string error;
+    ASSERT_TRUE(LoadDownloadScript(folder.File("script.json"), service, error)) << error;
+    ASSERT_TRUE(service.Start());
+    std::string text = R"({"url":"http://127.0.0.1:)" + std::to_string(service.port()) + R"(/f"})";
+    std::string header, body;
+    EXPECT_EQ(Get(service.Url(kCataloguePath), header, body), 200);
+    EXPECT_EQ(body, GzipBytes(text));
+    EXPECT_NE(header.find("\r\nContent-Encoding: gzip"), std::string::npos);
+
+    ASSERT_TRUE(LoadCatalogue(folder.File("c.json"), BodyForm::ChunkedGzip, false, service, error));
+    EXPECT_EQ(Get(service.Url(kCataloguePath), header, body), 200);
+    std::string packed = GzipBytes(text);
+    char size[16];
+    snprintf(size, sizeof size, "%zx\r\n", packed.size());
+    EXPECT_EQ(body, size + packed + "\r\n0\r\n\r\n");
+    EXPECT_NE(header.find("\r\nTransfer-Encoding: chunked"), std::string::npos);
+    EXPECT_EQ(header.find("Content-Length"), std::string::npos);
+
+    ASSERT_TRUE(LoadCatalogue(folder.File("c.json"), BodyForm::AsIs, false, service, error));
+    EXPECT_EQ(Get(service.Url(kCataloguePath), header, body), 200);
+    EXPECT_EQ(body, text);
+    EXPECT_FALSE(LoadCatalogue(folder.File("none.json"), BodyForm::AsIs, false, service, error));
+}
+
 // A script with a member of the wrong type fails with the file and the member named, never
 // throws, and changes nothing in the service.
 TEST(LoadDownloadScript, WrongTypesNameTheMemberAndChangeNothing) {
@@ -117,6 +175,12 @@ TEST(LoadDownloadScript, WrongTypesNameTheMemberAndChangeNothing) {
         {R"({"faults": {"/a": [{"kind": "stall", "value": "9"}]}})",
          "faults./a[0].value: expected a whole number"},
         {R"({"faults": {"/a": [{"kind": "melt"}]}})", "faults./a[0].kind: expected a fault kind"},
+        {R"({"routes": {"/a": {"form": "zip"}}})", "routes./a.form: expected a body form"},
+        {R"({"routes": {"/a": {"port_in_body": 1}}})",
+         "routes./a.port_in_body: expected true or false"},
+        {R"({"catalogue": "c.json"})", "catalogue: expected an object"},
+        {R"({"catalogue": {"file": 5}})", "catalogue.file: expected a text"},
+        {R"({"routes": {"/a": {}}, "catalogue": {"file": "missing.json"}})", "missing.json"},
         {R"([1, 2])", "not a JSON object"},
         {R"({"routes": )", "not valid JSON"},
     };

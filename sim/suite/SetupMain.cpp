@@ -1,0 +1,63 @@
+// TvSetup.exe: the stand-in for the vendor suite's setup. Carries the stand-in suite inside it,
+// installs it with a version of its own, registers it under "SOFTWARE\NELQ\Tarvo" as the real
+// setup does, records its run and exits with the scripted code (default 0).
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "platform/Environment.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Text.h"
+#include "sim/suite/StandInScript.h"
+#include "sim/suite/VersionBlock.h"
+
+asm(".section .rodata\n"
+    ".balign 16\n"
+    ".global vigil_sim_suite_begin\n"
+    "vigil_sim_suite_begin:\n"
+    ".incbin \"" VIGIL_SIM_SUITE_BINARY "\"\n"
+    ".global vigil_sim_suite_end\n"
+    "vigil_sim_suite_end:\n"
+    ".previous\n");
+
+extern "C" const std::uint8_t vigil_sim_suite_begin[];
+extern "C" const std::uint8_t vigil_sim_suite_end[];
+
+namespace {
+
+constexpr std::u16string_view kSuiteKey = u"SOFTWARE\\NELQ\\Tarvo";
+
+bool InstallSuite(const std::string& path, const std::string& version) {
+    std::span<const uint8_t> suite(vigil_sim_suite_begin, vigil_sim_suite_end);
+    if (!platform::WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(suite.data()), suite.size())))
+        return false;
+    std::vector<uint8_t> block;
+    if (!version.empty())
+        block = sim::BuildVersionInfo(version);
+    return platform::SetExecutable(path) && sim::StampElfVersion(path, block);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Json::Value script = sim::ReadStandInScript("setup");
+    Json::Value record = sim::BasicRecord("setup", argc, argv);
+    std::string folder =
+        sim::ScriptText(script, "installPath", platform::GetAppDataFolder() + "/NELQ/Tarvo");
+    std::string mainFile = sim::ScriptText(script, "mainFile");
+    std::string suitePath = folder + "/" + (mainFile.empty() ? "TarvoDesk.exe" : mainFile);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    bool installed = InstallSuite(suitePath, sim::ScriptText(script, "version", "2, 0, 8, 0")) &&
+                     platform::RegWriteString(platform::Hive::LocalMachine, kSuiteKey,
+                                              u"InstallPath", platform::Utf8ToUtf16(folder)) &&
+                     platform::RegWriteString(platform::Hive::LocalMachine, kSuiteKey,
+                                              u"DebugMainFile", platform::Utf8ToUtf16(mainFile));
+    record["suitePath"] = suitePath;
+    record["installed"] = installed;
+    sim::AppendStandInRecord(script, record);
+    return sim::ScriptedExitCode(script, installed ? 0 : 1);
+}

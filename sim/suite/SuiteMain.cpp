@@ -1,0 +1,169 @@
+// TarvoDesk.exe: the stand-in for the vendor suite. Opens a top-level window of class
+// "HOSTKIT_TV", records its argv, decodes /crypt, checks the install folder and "install.cfg"
+// against the folder it was named, tells the installer's window that it took over (message 11264
+// with its own window in wParam) and exits with the scripted code, or stays open when told to.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CryptArgs.h"
+#include <unistd.h>
+
+#include "platform/Display.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "platform/Window.h"
+#include "sim/suite/StandInScript.h"
+
+// The stand-in carries a version like the real suite: the setup stamps it when it installs.
+__attribute__((section(".vigil_version"), used)) const unsigned char kVersionSection[1024] = {};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The message that tells the installer's window that a host window takes it over.
+constexpr uint32_t kHostTakesOver = 11264;
+
+// Messages of WM_USER and above that reached the suite's window, for the record of a suite that
+// stays open. Touched only on the main thread, which runs the window's procedure.
+Json::Value gReceived(Json::arrayValue);
+
+platform::HWND OpenSuiteWindow() {
+    platform::OpenDisplay(); // x11 with a display, else headless (published with a window folder)
+    platform::WindowOptions options;
+    options.className = "HOSTKIT_TV";
+    options.title = u"TarvoDesk";
+    options.width = 10;
+    options.height = 10;
+    options.proc = [](platform::HWND w, uint32_t m, platform::WPARAM wp,
+                      platform::LPARAM lp) -> platform::LRESULT {
+        if (m >= platform::WM_USER) {
+            Json::Value message(Json::arrayValue);
+            message.append(m);
+            message.append(static_cast<Json::UInt64>(wp));
+            message.append(static_cast<Json::Int64>(lp));
+            gReceived.append(message);
+        }
+        if (m == platform::WM_DESTROY)
+            platform::PostQuitMessage(0);
+        return platform::DefWindowProc(w, m, wp, lp);
+    };
+    return platform::CreateWindow(options);
+}
+
+// The installer names its window by the low 32 bits of the handle; the upper half of a handle on
+// this platform is the owning process, and the installer is the process that started the suite.
+platform::HWND InstallerWindow(const Json::Value& switches) {
+    const Json::Value& text = switches["hwnd"];
+    if (!text.isString())
+        return 0;
+    char* end = nullptr;
+    long long value = strtoll(text.asCString(), &end, 10);
+    if (!end || *end != '\0')
+        return 0;
+    return (static_cast<platform::HWND>(getppid()) << 32) | static_cast<uint32_t>(value);
+}
+
+// The switches of the decoded command line.
+Json::Value ReadSwitches(const std::string& commandLine) {
+    Json::Value switches(Json::objectValue);
+    // The splitter reads its first word as a program name; give it one.
+    std::vector<std::string> words = platform::SplitCommandLine("suite " + commandLine);
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        bool hasValue = i + 1 < words.size();
+        if ((w == "/deviceid" || w == "/currpath" || w == "/hwnd") && hasValue)
+            switches[w.substr(1)] = words[++i];
+        else if (!w.empty() && w[0] == '/')
+            switches[w.substr(1)] = true;
+        else
+            switches["unexpected"].append(w);
+    }
+    return switches;
+}
+
+std::vector<std::string> FolderFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the suite finds beside the installer named by /currpath, and what is wrong with it.
+void CheckHandOff(const std::string& currentPath, Json::Value& record) {
+    Json::Value problems(Json::arrayValue);
+    std::string installFolder = currentPath + "/dltemp/install";
+    std::vector<std::string> files = FolderFiles(installFolder);
+    Json::Value listed(Json::arrayValue);
+    for (const auto& f : files)
+        listed.append(f);
+    record["installFiles"] = listed;
+    if (!fs::is_directory(installFolder))
+        problems.append("no install folder");
+
+    auto text = platform::ReadWholeFile(currentPath + "/dltemp/install.cfg");
+    record["installCfg"] = text.value_or("");
+    Json::Value list;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    if (!text || !reader->parse(text->data(), text->data() + text->size(), &list, &errors) ||
+        !list.isObject()) {
+        problems.append("install.cfg is not a JSON object");
+    } else {
+        for (const std::string& pack : list.getMemberNames()) {
+            const Json::Value& model = list[pack]["installmodel"];
+            if (!model.isString())
+                problems.append(pack + ": installmodel is not a string");
+            if (std::find(files.begin(), files.end(), pack) == files.end())
+                problems.append(pack + ": listed but not in the install folder");
+        }
+        for (const auto& f : files)
+            if (!list.isMember(f))
+                problems.append(f + ": in the install folder but not listed");
+    }
+    record["problems"] = problems;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Json::Value script = sim::ReadStandInScript("suite");
+    Json::Value record = sim::BasicRecord("suite", argc, argv);
+    platform::HWND window = OpenSuiteWindow();
+    record["window"] = static_cast<Json::UInt64>(window);
+
+    std::optional<std::string> decoded;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "/crypt")
+            decoded = app::DecodeCryptArgs(argv[i + 1]);
+    if (decoded) {
+        record["crypt"] = *decoded;
+        Json::Value switches = ReadSwitches(*decoded);
+        record["switches"] = switches;
+        if (switches["currpath"].isString())
+            CheckHandOff(switches["currpath"].asString(), record);
+        platform::HWND installer = InstallerWindow(switches);
+        record["hostMessageSent"] =
+            installer != 0 && platform::PostMessage(installer, kHostTakesOver, window, 0);
+    }
+    bool stay = script["stay"].isBool() && script["stay"].asBool();
+    record["stays"] = stay;
+    sim::AppendStandInRecord(script, record);
+    if (stay) {
+        // Open until the window is closed or the process is ended; a close records what came.
+        platform::MSG msg;
+        while (platform::GetMessage(&msg)) {
+            platform::TranslateMessage(&msg);
+            platform::DispatchMessage(&msg);
+        }
+        Json::Value closing = sim::BasicRecord("suite", argc, argv);
+        closing["received"] = gReceived;
+        sim::AppendStandInRecord(script, closing);
+    }
+    return sim::ScriptedExitCode(script);
+}
