@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "platform/Files.h"
 
@@ -60,11 +63,32 @@ void GrowingFileMd5::Run() {
     }
 }
 
+namespace {
+
+// Reads at an offset without moving a shared position (the descriptor is this object's alone).
+ssize_t ReadAt(int fd, char* data, size_t size, int64_t offset) {
+#ifdef _WIN32
+    if (_lseeki64(fd, offset, SEEK_SET) < 0)
+        return -1;
+    return _read(fd, data, static_cast<unsigned>(size));
+#else
+    return pread(fd, data, size, offset);
+#endif
+}
+
+#ifdef _WIN32
+constexpr int kOpenFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+} // namespace
+
 bool GrowingFileMd5::HashUpTo(int64_t end) {
     if (failed_)
         return false;
     if (fd_ < 0) {
-        fd_ = open(platform::NativePath(path_).c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = open(platform::NativePath(path_).c_str(), kOpenFlags);
         if (fd_ < 0) {
             failed_ = true;
             return false;
@@ -74,7 +98,7 @@ bool GrowingFileMd5::HashUpTo(int64_t end) {
         size_t want = buffer_.size();
         if (end >= 0)
             want = static_cast<size_t>(std::min<int64_t>(end - hashed_, want));
-        ssize_t got = pread(fd_, buffer_.data(), want, hashed_);
+        ssize_t got = ReadAt(fd_, buffer_.data(), want, hashed_);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {

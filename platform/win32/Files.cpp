@@ -181,4 +181,9 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
     return true;
 }
 
+// Any readable file runs on Windows (the name decides); only its existence is checked.
+bool SetExecutable(std::string_view path) {
+    return GetFileAttributesW(win32::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 } // namespace platform

@@ -93,7 +93,7 @@ TEST(ProcessTest, LongProgramNamesAreListedWhole) {
         listed = std::find(names.begin(), names.end(), "iTunesHelperProgram.exe") != names.end();
     }
     EXPECT_TRUE(listed);
-    kill(p.pid, SIGKILL);
+    TerminateProcess(p, 9);
     WaitForProcess(p);
 }
 
@@ -107,7 +107,11 @@ TEST(ProcessTest, TerminatingRefusesIdsThatNameGroupsOrTheCallerAndEndsAChild) {
     ProcessHandle p = StartProcess(QuoteArgument(Recorder()));
     ASSERT_TRUE(p.valid());
     EXPECT_TRUE(TerminateProcessById(p.pid, 4));
+#ifdef _WIN32
+    EXPECT_EQ(WaitForProcess(p), 4); // the system keeps the exit code it was given
+#else
     EXPECT_EQ(WaitForProcess(p), 128 + SIGKILL);
+#endif
 }
 
 TEST(ProcessTest, ADetachedProgramRunsOnItsOwn) {
@@ -129,10 +133,13 @@ TEST(ProcessTest, SetExecutableLetsADownloadedFileRun) {
     testsupport::TempDir dir;
     std::string copy = dir / "installer.exe";
     ASSERT_TRUE(CopyFile(Recorder(), copy, false));
+#ifndef _WIN32
+    // Windows runs any file by its name; elsewhere the permission decides.
     std::filesystem::permissions(copy, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write);
     EXPECT_FALSE(StartProcess(QuoteArgument(copy)).valid());
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+#endif
     ASSERT_TRUE(SetExecutable(copy));
     ProcessHandle p = StartProcess(QuoteArgument(copy));
     ASSERT_TRUE(p.valid());
