@@ -95,9 +95,27 @@ int Catalogue::DownloadFile(const std::string& url, const std::string& target,
     if (!md5.empty())
         hasher.emplace(partial);
     DownloadJob job{type, index, -1, hasher ? &*hasher : nullptr};
-    int result = http::HttpDownloadFile(url, partial, nullptr, &OnProgress, &job,
-                                        std::string(kCatalogueUserAgent), kDownloadTimeoutMs,
-                                        kDownloadAttempts, true, options_.downloadSleep);
+    http::HttpTransferInfo info;
+    auto fetch = [&] {
+        return http::HttpDownloadFile(url, partial, &info, &OnProgress, &job,
+                                      std::string(kCatalogueUserAgent), kDownloadTimeoutMs,
+                                      kDownloadAttempts, true, options_.downloadSleep);
+    };
+    int result = fetch();
+    if (result != http::kHttpDownloadComplete && info.status == 416 &&
+        platform::PathExists(partial)) {
+        // No range extends the "_dl" file (it is longer than the file served now): kept, it
+        // would fail every call from now on. It goes, and the file is fetched afresh once.
+        logging::Log("DownloadFile %s does not fit %s, fetched afresh", partial.c_str(),
+                     url.c_str());
+        platform::DeleteFile(partial);
+        if (hasher) {
+            hasher.reset();
+            hasher.emplace(partial);
+            job.hasher = &*hasher;
+        }
+        result = fetch();
+    }
     if (result != http::kHttpDownloadComplete) {
         PostWorkflowMessage(DEF_MESS_SHOWERRORDLG, kErrorDownloadFailed, type, 0, index);
         return kDownloadTransferFailed;

@@ -1,8 +1,10 @@
 #include "app/CatalogueParse.h"
 
+#include <algorithm>
 #include <json/reader.h>
 #include <limits>
 
+#include "http/HttpNumber.h"
 #include "log/Log.h"
 
 namespace app {
@@ -65,23 +67,10 @@ void ReadDeviceEntry(const Json::Value& device, DeviceEntry& entry) {
 } // namespace
 
 int32_t CatalogueInt(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
-                                   : std::numeric_limits<int32_t>::max();
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value >= limit) {
-            value = limit; // saturate; the remaining digits change nothing
-            break;
-        }
-    }
-    return static_cast<int32_t>(negative ? -value : value);
+    // The same reading as the service's numbers, only saturated at the int32_t range.
+    int64_t value = http::ReadHttpDecimal(text).value_or(0);
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 bool IsSafePackName(std::string_view pack) {
@@ -168,6 +157,10 @@ void ReadCatalogue(const Json::Value& root, CatalogueContent& content) {
         for (const Json::Value& package : *install) {
             if (!package.isObject())
                 continue;
+            if (content.packages.size() == kMaxPackages) {
+                logging::Log("Catalogue packages beyond %zu ignored", kMaxPackages);
+                break;
+            }
             auto record = std::make_unique<PackageRecord>();
             ReadPackage(package, *record);
             bool anyPack = false;
@@ -200,6 +193,10 @@ void ReadCatalogue(const Json::Value& root, CatalogueContent& content) {
         for (const Json::Value& element : *news) {
             if (!element.isObject())
                 continue;
+            if (content.news.size() == kMaxNewsItems) {
+                logging::Log("Catalogue news beyond %zu ignored", kMaxNewsItems);
+                break;
+            }
             NewsItem item;
             CopyRecordText(item.name, MemberText(element, "name"));
             CopyRecordText(item.text, MemberText(element, "text"));

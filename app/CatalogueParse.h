@@ -16,6 +16,10 @@ namespace app {
 
 // Catalogue texts beyond this size are refused as unparseable.
 constexpr size_t kMaxCatalogueBytes = 16u << 20;
+// Packages and news items kept from one catalogue; later ones are ignored (logged). A record is
+// some 34 KB, so a catalogue of many tiny packages could otherwise ask for gigabytes.
+constexpr size_t kMaxPackages = 1024;
+constexpr size_t kMaxNewsItems = 1024;
 
 struct CatalogueContent {
     bool driverAllowed = false;
@@ -32,7 +36,7 @@ bool ReadCatalogueJson(std::string_view text, Json::Value& root, std::string& er
 
 // Fills `content` from a parsed document, logging "dlappdevice %d" and "Json %s %s" for each
 // file found. Packages without any pack, and entries whose pack is no safe file name, are
-// dropped (the latter logged).
+// dropped (the latter logged); packages and news beyond their limits are ignored.
 void ReadCatalogue(const Json::Value& root, CatalogueContent& content);
 
 // dlurl[key] when it is an object: its "url" and "md5" (logged as "Json %s %s") and true;

@@ -1,12 +1,5 @@
 #include "app/GrowingFileMd5.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#ifdef _WIN32
-#include <io.h>
-#endif
-
 #include "platform/Files.h"
 
 namespace app {
@@ -18,8 +11,6 @@ GrowingFileMd5::GrowingFileMd5(std::string path) : path_(std::move(path)) {
 
 GrowingFileMd5::~GrowingFileMd5() {
     Stop();
-    if (fd_ >= 0)
-        close(fd_);
 }
 
 void GrowingFileMd5::Stop() {
@@ -63,33 +54,12 @@ void GrowingFileMd5::Run() {
     }
 }
 
-namespace {
-
-// Reads at an offset without moving a shared position (the descriptor is this object's alone).
-ssize_t ReadAt(int fd, char* data, size_t size, int64_t offset) {
-#ifdef _WIN32
-    if (_lseeki64(fd, offset, SEEK_SET) < 0)
-        return -1;
-    return _read(fd, data, static_cast<unsigned>(size));
-#else
-    return pread(fd, data, size, offset);
-#endif
-}
-
-#ifdef _WIN32
-constexpr int kOpenFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
-#else
-constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC;
-#endif
-
-} // namespace
-
 bool GrowingFileMd5::HashUpTo(int64_t end) {
     if (failed_)
         return false;
-    if (fd_ < 0) {
-        fd_ = open(platform::NativePath(path_).c_str(), kOpenFlags);
-        if (fd_ < 0) {
+    if (!file_.is_open()) {
+        file_.open(platform::NativePath(path_), std::ios::binary);
+        if (!file_.is_open()) {
             failed_ = true;
             return false;
         }
@@ -98,15 +68,18 @@ bool GrowingFileMd5::HashUpTo(int64_t end) {
         size_t want = buffer_.size();
         if (end >= 0)
             want = static_cast<size_t>(std::min<int64_t>(end - hashed_, want));
-        ssize_t got = ReadAt(fd_, buffer_.data(), want, hashed_);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            failed_ = true;
-            return false;
-        }
-        if (got == 0)
+        // The file grew since the last read may have met its end: start each read afresh.
+        file_.clear();
+        file_.seekg(hashed_);
+        file_.read(buffer_.data(), static_cast<std::streamsize>(want));
+        std::streamsize got = file_.gcount();
+        if (got <= 0) {
+            if (file_.bad()) {
+                failed_ = true;
+                return false;
+            }
             return end < 0; // the end of the file: done when reading to the end, short otherwise
+        }
         digest_.Update(std::string_view(buffer_.data(), static_cast<size_t>(got)));
         hashed_ += got;
     }

@@ -4,6 +4,7 @@
 // once, from the page cache, instead of re-reading the whole file when it is complete.
 #include <condition_variable>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,10 +36,10 @@ private:
     bool HashUpTo(int64_t end);
     void Stop();
 
-    static constexpr int64_t kBatchBytes = 1 << 20;
+    static constexpr int64_t kBatchBytes = 256 << 10;
 
     std::string path_;
-    int fd_ = -1;
+    std::ifstream file_; // opened on the first read: the file may not exist at the start
     platform::Md5Digest digest_;
     int64_t hashed_ = 0;
     bool failed_ = false;

@@ -9,30 +9,26 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/ChildRun.h"
 #include "http/HttpDownloadFile.h"
 #include "platform/Module.h"
 #include "sim/download/DownloadService.h"
 
 namespace {
 
-constexpr int64_t kMiB = 1 << 20;
+using bench::kMiB;
 constexpr int kRounds = 9;
 
-struct Round {
-    double seconds = 0;
-    double peakRssMiB = 0;
-};
+// The downloading process of one round.
+using Round = bench::ChildUsage;
 
 struct World {
     std::string folder;
@@ -41,48 +37,6 @@ struct World {
 };
 
 World* gWorld = nullptr;
-
-// Fills a file with bytes that do not compress or repeat in short runs.
-bool MakeFile(const std::string& path, int64_t size) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    std::vector<uint64_t> piece(kMiB / 8);
-    uint64_t state = 0x9E3779B97F4A7C15ull;
-    for (int64_t done = 0; done < size; done += kMiB) {
-        for (uint64_t& word : piece) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        fwrite(piece.data(), 1, static_cast<size_t>(std::min<int64_t>(kMiB, size - done)), file);
-    }
-    return fclose(file) == 0;
-}
-
-// Runs argv to its end; the time from start to reaped exit and the child's peak resident size.
-bool RunChild(std::vector<std::string> args, Round& round) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
-    round.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    round.peakRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 void Download(benchmark::State& state, bool withCurl, const char* name, int64_t size) {
     std::string url = gWorld->service.Url(std::string("/") + name);
@@ -99,7 +53,7 @@ void Download(benchmark::State& state, bool withCurl, const char* name, int64_t 
         else
             args = {platform::GetExecutablePath(), "--child-download", url, target};
         Round round;
-        bool ok = RunChild(args, round);
+        bool ok = bench::RunChild(args, round);
         std::error_code ec;
         if (!ok || std::filesystem::file_size(target, ec) != static_cast<uintmax_t>(size)) {
             state.SkipWithError("download failed or incomplete");
@@ -130,14 +84,6 @@ void RegisterRounds(const char* file, int64_t size, int rounds) {
     }
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 struct Summary {
     double throughput = 0; // MiB/s, median
     double peakRssMiB = 0; // the largest of the rounds
@@ -150,7 +96,7 @@ Summary Summarise(const std::string& key, int64_t size) {
         rates.push_back(static_cast<double>(size) / kMiB / r.seconds);
         summary.peakRssMiB = std::max(summary.peakRssMiB, r.peakRssMiB);
     }
-    summary.throughput = Median(rates);
+    summary.throughput = bench::Median(rates);
     return summary;
 }
 
@@ -176,7 +122,8 @@ int main(int argc, char** argv) {
     world.folder = pattern;
     std::string served = world.folder + "/served";
     std::filesystem::create_directory(served);
-    if (!MakeFile(served + "/256.bin", 256 * kMiB) || !MakeFile(served + "/16.bin", 16 * kMiB)) {
+    if (!bench::MakeIncompressibleFile(served + "/256.bin", 256 * kMiB) ||
+        !bench::MakeIncompressibleFile(served + "/16.bin", 16 * kMiB)) {
         fprintf(stderr, "cannot write the test files in %s\n", pattern);
         std::filesystem::remove_all(world.folder);
         return 1;

@@ -1,3 +1,5 @@
+// Removing a folder tree. Links and junctions (reparse points) are removed as links and never
+// entered, so nothing planted inside can make the deletion reach outside the tree.
 #include "platform/DirectoryTree.h"
 
 #include <string>
@@ -8,60 +10,40 @@
 namespace platform {
 
 namespace {
-
-// Deletes what is inside `folder` (a wide path without a trailing separator), then the folder.
-// Links and junctions (reparse points) are removed as entries of their own and never entered.
-bool DeleteTree(const std::wstring& folder) {
-    bool ok = true;
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring path = folder + L"\\" + name;
-            DWORD attributes = entry.dwFileAttributes;
-            if (attributes & FILE_ATTRIBUTE_READONLY)
-                SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-            if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                    ok = RemoveDirectoryW(path.c_str()) && ok; // the link, not its target
-                else
-                    ok = DeleteTree(path) && ok;
-            } else {
-                ok = DeleteFileW(path.c_str()) && ok;
-            }
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
+bool RemoveTree(const std::wstring& path, DWORD attrs) {
+    if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        bool ok = true;
+        WIN32_FIND_DATAW entry{};
+        HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                ok &= RemoveTree(path + L"\\" + name, entry.dwFileAttributes);
+            } while (FindNextFileW(find, &entry));
+            FindClose(find);
+        }
+        return RemoveDirectoryW(path.c_str()) != 0 && ok;
     }
-    return RemoveDirectoryW(folder.c_str()) && ok;
+    if (attrs & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
+    // A link to a folder is a folder entry of its own; removing it leaves its target alone.
+    return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) != 0
+                                              : DeleteFileW(path.c_str()) != 0;
 }
-
 } // namespace
 
 bool DeleteDirectoryTree(std::string_view path) {
     std::wstring wide = win32::WidePath(path);
-    while (wide.size() > 1 && (wide.back() == L'\\' || wide.back() == L'/'))
+    while (wide.size() > 3 && (wide.back() == L'\\'))
         wide.pop_back();
-    DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return true; // nothing there
-        SetLastError(error);
-        return false;
+    DWORD attrs = GetFileAttributesW(wide.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES) {
+        DWORD err = ::GetLastError();
+        return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
     }
-    bool ok;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        ok = DeleteFileW(wide.c_str());
-    else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        ok = RemoveDirectoryW(wide.c_str()); // a link at the path itself goes, its target stays
-    else
-        ok = DeleteTree(wide);
-    if (!ok)
-        SetLastError(::GetLastError());
-    return ok;
+    return RemoveTree(wide, attrs);
 }
 
 } // namespace platform

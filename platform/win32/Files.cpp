@@ -36,6 +36,18 @@ std::optional<uint64_t> GetFileSize(std::string_view path) {
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+bool SetExecutable(std::string_view path) {
+    // Any file may be run here; the call only checks that the file is there.
+    DWORD attrs = GetFileAttributesW(win32::WidePath(path).c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
 bool CreateDirectory(std::string_view path) {
     return CreateDirectoryW(win32::WidePath(path).c_str(), nullptr) != 0;
 }
@@ -179,11 +191,6 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
         return false;
     }
     return true;
-}
-
-// Any readable file runs on Windows (the name decides); only its existence is checked.
-bool SetExecutable(std::string_view path) {
-    return GetFileAttributesW(win32::WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace platform

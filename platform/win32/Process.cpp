@@ -119,22 +119,16 @@ bool RequestProcessStop(ProcessHandle process) {
 }
 
 bool StartDetachedProcess(std::string_view commandLine, std::string_view workingDir) {
-    std::vector<std::string> args = SplitCommandLine(commandLine);
-    if (args.empty() || args[0].empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    ProcessHandle process = StartProcess(commandLine, workingDir);
+    if (!process.valid())
         return false;
+    // Nobody waits for it: its handle is dropped now, and the system forgets it when it ends.
+    auto& t = Processes();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (auto it = t.handles.find(process.pid); it != t.handles.end()) {
+        CloseHandle(it->second);
+        t.handles.erase(it);
     }
-    std::wstring line = win32::Wide(commandLine);
-    std::wstring dir = win32::WidePath(workingDir);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &startup, &info))
-        return false;
-    // Nobody waits for it: both handles go at once, the process runs on.
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
     return true;
 }
 
@@ -143,12 +137,12 @@ bool TerminateProcessById(int pid, uint32_t exitCode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
-    if (!process)
+    HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (!handle)
         return false;
-    bool ended = ::TerminateProcess(process, exitCode) != FALSE;
-    CloseHandle(process);
-    return ended;
+    bool ok = ::TerminateProcess(handle, exitCode) != 0;
+    CloseHandle(handle);
+    return ok;
 }
 
 void IgnoreFileSizeLimitSignal() {

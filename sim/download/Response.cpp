@@ -178,7 +178,8 @@ Response BuildResponse(std::string_view request, const Route* route,
         if (chunked)
             head += "Transfer-Encoding: chunked\r\n";
     }
-    head += route && route->keepOpen ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    head +=
+        route && route->keepOpen ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
 
     if (faulty(FaultKind::CloseAfterBytes))
         response.count = std::min(response.count, std::max<int64_t>(0, faultValue));

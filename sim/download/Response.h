@@ -18,7 +18,7 @@ struct Response {
     BodySource body;
     int64_t first = 0; // slice of the body to send
     int64_t count = 0;
-    bool spoil = false;    // change every body byte
+    bool spoil = false; // change every body byte
 };
 
 Response BuildResponse(std::string_view request, const Route* route,

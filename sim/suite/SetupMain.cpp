@@ -27,6 +27,13 @@ extern "C" const std::uint8_t vigil_sim_suite_end[];
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: TvSetup.exe [ARGUMENTS...]\n"
+    "Stand-in for the suite's setup: installs TarvoDesk.exe with a version, registers it under\n"
+    "SOFTWARE\\NELQ\\Tarvo, records its arguments and exits with the scripted code (default 0,\n"
+    "1 when the install fails).\n"
+    "The script is the JSON file VIGIL_SIM_SCRIPT names (member \"setup\").\n";
+
 constexpr std::u16string_view kSuiteKey = u"SOFTWARE\\NELQ\\Tarvo";
 
 bool InstallSuite(const std::string& path, const std::string& version) {
@@ -43,6 +50,8 @@ bool InstallSuite(const std::string& path, const std::string& version) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (sim::AnswerHelp(argc, argv, kUsage))
+        return 0;
     Json::Value script = sim::ReadStandInScript("setup");
     Json::Value record = sim::BasicRecord("setup", argc, argv);
     std::string folder =

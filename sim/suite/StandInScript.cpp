@@ -1,5 +1,6 @@
 #include "sim/suite/StandInScript.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,6 +61,13 @@ int ScriptedExitCode(const Json::Value& section, int fallback) {
 std::string ScriptText(const Json::Value& section, const char* name, std::string fallback) {
     const Json::Value& value = section[name];
     return value.isString() ? value.asString() : fallback;
+}
+
+bool AnswerHelp(int argc, char** argv, const char* usage) {
+    if (argc != 2 || std::string_view(argv[1]) != "--help")
+        return false;
+    fputs(usage, stdout);
+    return true;
 }
 
 } // namespace sim

@@ -31,5 +31,9 @@ bool AppendStandInRecord(const Json::Value& section, const Json::Value& record);
 int ScriptedExitCode(const Json::Value& section, int fallback = 0);
 // A text member, or `fallback`.
 std::string ScriptText(const Json::Value& section, const char* name, std::string fallback = "");
+// When "--help" is the only argument, prints `usage` and answers true: the program then ends with
+// exit code 0. Any other command line, "--help" among others included, is the product's own and
+// is left to the stand-in.
+bool AnswerHelp(int argc, char** argv, const char* usage);
 
 } // namespace sim

@@ -23,6 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kUsage =
+    "usage: TarvoDesk.exe [/crypt ENCODED] [ARGUMENTS...]\n"
+    "Stand-in for the vendor suite: records its arguments, decodes /crypt, checks the install\n"
+    "folder and install.cfg beside the installer named by /currpath, tells the installer's window\n"
+    "that it took over and exits with the scripted code (or stays open when told to).\n"
+    "The script is the JSON file VIGIL_SIM_SCRIPT names (member \"suite\").\n";
+
 // The message that tells the installer's window that a host window takes it over.
 constexpr uint32_t kHostTakesOver = 11264;
 
@@ -132,6 +139,8 @@ void CheckHandOff(const std::string& currentPath, Json::Value& record) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (sim::AnswerHelp(argc, argv, kUsage))
+        return 0;
     Json::Value script = sim::ReadStandInScript("suite");
     Json::Value record = sim::BasicRecord("suite", argc, argv);
     platform::HWND window = OpenSuiteWindow();

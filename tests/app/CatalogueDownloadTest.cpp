@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/PackageRecord.h"
+#include "sim/download/DownloadScript.h"
 #include "tests/app/CatalogueWorld.h"
 
 namespace catalogue_test {
@@ -158,6 +159,22 @@ TEST_F(CatalogueDownload, CutDownloadResumesInTheNextCall) {
     EXPECT_GE(progress.front(), 25); // counted from what the file already held
 }
 
+TEST_F(CatalogueDownload, PartialFileLongerThanTheServedFileIsFetchedAfresh) {
+    std::string bytes = Pattern(40000, 9);
+    ServeFile("l.bin", bytes);
+    std::filesystem::create_directories(dltemp);
+    // Left by an earlier, longer version of the file: no range of the new one extends it.
+    http_test::WriteFile(Target("l.bin_dl"), Pattern(50000, 10));
+    EXPECT_EQ(catalogue->DownloadFile(FileUrl("l.bin"), Target("l.bin"), Md5Of(bytes), kPkg, 0),
+              kDownloadOk);
+    EXPECT_EQ(ReadFile(Target("l.bin")), bytes);
+    EXPECT_FALSE(std::filesystem::exists(Target("l.bin_dl")));
+    EXPECT_EQ(WithoutProgress(TakeMessages()),
+              (std::vector<Message>{{10301, 0, 500, 0, 0}, {10305, 0, 500, 0, 0}}));
+    EXPECT_TRUE(log->Has("DownloadFile " + Target("l.bin_dl") + " does not fit " +
+                         FileUrl("l.bin") + ", fetched afresh"));
+}
+
 TEST_F(CatalogueDownload, ProgressIsPostedOncePerWholePercent) {
     std::string bytes = Pattern(3 << 20, 7);
     ServeFile("big.bin", bytes);
@@ -188,8 +205,8 @@ TEST_F(CatalogueDownload, FileThatCannotTakeTheTargetsPlaceIsNoSuccess) {
               kDownloadOk);
     EXPECT_EQ(ReadFile(Target("d.bin")), bytes);
     EXPECT_FALSE(std::filesystem::exists(Target("d.bin_dl")));
-    EXPECT_EQ(WithoutProgress(TakeMessages()), (std::vector<Message>{{10301, 0, 500, 0, 1},
-                                                                     {10305, 0, 500, 0, 1}}));
+    EXPECT_EQ(WithoutProgress(TakeMessages()),
+              (std::vector<Message>{{10301, 0, 500, 0, 1}, {10305, 0, 500, 0, 1}}));
 }
 
 TEST(DownloadPercent, TruncatedClampedAndZeroWhenTheTotalIsUnknown) {
@@ -359,6 +376,32 @@ TEST_F(PackDownload, FailingFileEndsTheRunWithMinusOne) {
     EXPECT_EQ(catalogue->DownloadAndInstallPack({false, 0x0A0000, "iPhone"}), -1);
     EXPECT_EQ(WithoutProgress(TakeMessages()),
               (std::vector<Message>{{10301, 0, 400, 0, 0}, {10107, 900103, 400, 0, 0}}));
+}
+
+// The sample catalogue that the build writes into build/sim/world, served the way the demo
+// serves it: every file it names downloads and passes its MD5 check.
+TEST_F(CatalogueDownload, SampleWorldCataloguesItsFilesWithTheirRealDigests) {
+    std::string world = std::string(VIGIL_BINARY_DIR) + "/sim/world";
+    service.SetRoot(world);
+    std::string error;
+    ASSERT_TRUE(
+        sim::LoadCatalogue(world + "/catalogue.json", sim::BodyForm::Gzip, false, service, error))
+        << error;
+    ASSERT_EQ(Query(), 0);
+    EXPECT_TRUE(catalogue->driverDownloadAllowed());
+    ASSERT_EQ(catalogue->GetPackageCount(), 2);
+    for (int i = 0; i < kFixedFileCount; ++i) {
+        FileSource file = catalogue->GetFixedFile(static_cast<FixedFile>(i));
+        SCOPED_TRACE(file.url);
+        ASSERT_FALSE(file.url.empty());
+        std::string name = file.url.substr(file.url.rfind('/') + 1);
+        EXPECT_EQ(catalogue->DownloadFile(file.url, Target(name), file.md5, 100, 0), kDownloadOk);
+    }
+    EXPECT_EQ(catalogue->DownloadAndInstallPack({false, 0x0A0000, "iPhone"}), 0);
+    EXPECT_TRUE(std::filesystem::exists(Target("vigilsafe.deb")));
+    EXPECT_TRUE(std::filesystem::exists(Target("vigilkeys.deb")));
+    for (const Message& m : TakeMessages())
+        EXPECT_NE(m.code, DEF_MESS_SHOWERRORDLG) << m.error;
 }
 
 } // namespace

@@ -236,6 +236,21 @@ TEST_F(CatalogueQuery, NonSupportKeepsTheFirst256ValuesAndNumbersSaturate) {
     EXPECT_EQ(ent.nonsupport[3], 12);
 }
 
+TEST_F(CatalogueQuery, PackagesAndNewsBeyondTheirLimitsAreIgnored) {
+    std::string packages, news;
+    for (int i = 0; i < 1100; ++i) {
+        packages += (i ? "," : "") + std::string(R"({"name":"p)") + std::to_string(i) +
+                    R"(","device":[{"name":"all","pack":"p"}]})";
+        news += (i ? "," : "") + std::string(R"({"name":"n","text":"t"})");
+    }
+    ASSERT_EQ(QueryDocument(R"({"install":[)" + packages + R"(],"news":[)" + news + "]}"), 0);
+    EXPECT_EQ(catalogue->GetPackageCount(), 1024);
+    EXPECT_STREQ(Package(1023).name, "p1023");
+    EXPECT_EQ(catalogue->GetNews().size(), 1024u);
+    EXPECT_TRUE(log->Has("Catalogue packages beyond 1024 ignored"));
+    EXPECT_TRUE(log->Has("Catalogue news beyond 1024 ignored"));
+}
+
 TEST_F(CatalogueQuery, UnsafePackNamesAreDroppedWithTheirEntry) {
     struct Case {
         const char* pack; // JSON string text

@@ -163,18 +163,15 @@ TEST(DirectoryMakerTest, NeverDeletesWhatIsInTheWay) {
 }
 
 #ifndef _WIN32
-// (POSIX permissions: the Windows equivalent needs an access list of its own.)
+// A link that points at itself cannot be looked through, whoever runs the maker (root included).
+// (POSIX links: the Windows equivalent needs a privilege of its own.)
 TEST(DirectoryMakerTest, AFolderThatCannotBeMadeNamesItsReason) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     testsupport::TempDir dir;
-    ASSERT_TRUE(CreateDirectoryPath(dir / "closed/"));
-    ASSERT_EQ(chmod((dir / "closed").c_str(), 0500), 0);
+    ASSERT_EQ(symlink((dir / "loop").c_str(), (dir / "loop").c_str()), 0);
     std::string failedAt, reason;
-    EXPECT_FALSE(platform::CreateParentFolders(dir / "closed/inner/", &failedAt, &reason));
-    EXPECT_EQ(failedAt, dir / "closed/inner");
-    EXPECT_EQ(reason, strerror(EACCES));
-    chmod((dir / "closed").c_str(), 0700);
+    EXPECT_FALSE(platform::CreateParentFolders(dir / "loop/inner/", &failedAt, &reason));
+    EXPECT_EQ(failedAt, dir / "loop");
+    EXPECT_EQ(reason, strerror(ELOOP));
 }
 #endif
 

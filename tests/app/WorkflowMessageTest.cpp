@@ -6,6 +6,7 @@
 #include "log/Log.h"
 #include "platform/Files.h"
 #include "platform/MessageQueue.h"
+#include "tests/support/LogFileLines.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -42,17 +43,7 @@ protected:
         while (platform::PeekMessage(&msg))
             platform::DispatchMessage(&msg);
     }
-    std::vector<std::string> LogTexts() {
-        std::vector<std::string> texts;
-        std::string text = platform::ReadWholeFile(logger_->filePath()).value_or("");
-        size_t pos = 0;
-        while ((pos = text.find('\t', pos)) != std::string::npos) {
-            size_t end = text.find("\r\n", pos);
-            texts.push_back(text.substr(pos + 1, end - pos - 1));
-            pos = end;
-        }
-        return texts;
-    }
+    std::vector<std::string> LogTexts() { return testsupport::LogFileLines(logger_->filePath()); }
 
     testsupport::TempDir dir_;
     std::unique_ptr<Logger> logger_;

@@ -9,6 +9,7 @@
 #include "log/Log.h"
 #include "platform/Files.h"
 #include "platform/MessageQueue.h"
+#include "tests/support/LogFileLines.h"
 #include "tests/support/TempDir.h"
 
 namespace testsupport {
@@ -60,15 +61,7 @@ public:
     }
     // The text of each log line, without its time stamp.
     std::vector<std::string> LogLines() const {
-        std::vector<std::string> texts;
-        std::string text = platform::ReadWholeFile(logger_->filePath()).value_or("");
-        size_t pos = 0;
-        while ((pos = text.find('\t', pos)) != std::string::npos) {
-            size_t end = text.find("\r\n", pos);
-            texts.push_back(text.substr(pos + 1, end - pos - 1));
-            pos = end;
-        }
-        return texts;
+        return testsupport::LogFileLines(logger_->filePath());
     }
     bool Logged(const std::string& line) const {
         for (const auto& l : LogLines())

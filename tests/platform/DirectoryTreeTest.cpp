@@ -10,6 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+// (Symbolic links: making them needs rights a test does not have on Windows.)
 TEST(DirectoryTreeTest, DeletesEverythingBelowAndNeverFollowsLinks) {
     testsupport::TempDir dir;
     // Outside the tree: a folder and a file that links inside point at.
@@ -40,6 +42,8 @@ TEST(DirectoryTreeTest, ALinkInPlaceOfTheFolderIsRemovedNotItsTarget) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "install")));
     EXPECT_TRUE(fs::exists(dir / "target/data"));
 }
+
+#endif
 
 TEST(DirectoryTreeTest, NothingThereIsNothingToDo) {
     testsupport::TempDir dir;

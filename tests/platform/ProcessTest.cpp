@@ -93,7 +93,7 @@ TEST(ProcessTest, LongProgramNamesAreListedWhole) {
         listed = std::find(names.begin(), names.end(), "iTunesHelperProgram.exe") != names.end();
     }
     EXPECT_TRUE(listed);
-    TerminateProcess(p, 9);
+    TerminateProcess(p, 137);
     WaitForProcess(p);
 }
 
@@ -129,22 +129,22 @@ TEST(ProcessTest, ADetachedProgramRunsOnItsOwn) {
     EXPECT_FALSE(StartDetachedProcess("/nonexistent/program"));
 }
 
+#ifndef _WIN32
+// (Execute permission: on Windows any file may be started, so there is nothing to grant.)
 TEST(ProcessTest, SetExecutableLetsADownloadedFileRun) {
     testsupport::TempDir dir;
     std::string copy = dir / "installer.exe";
     ASSERT_TRUE(CopyFile(Recorder(), copy, false));
-#ifndef _WIN32
-    // Windows runs any file by its name; elsewhere the permission decides.
     std::filesystem::permissions(copy, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write);
     EXPECT_FALSE(StartProcess(QuoteArgument(copy)).valid());
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-#endif
     ASSERT_TRUE(SetExecutable(copy));
     ProcessHandle p = StartProcess(QuoteArgument(copy));
     ASSERT_TRUE(p.valid());
     EXPECT_EQ(WaitForProcess(p), 0);
     EXPECT_FALSE(SetExecutable(dir / "missing.exe"));
 }
+#endif
 
 } // namespace

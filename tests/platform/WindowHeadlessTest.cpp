@@ -41,8 +41,8 @@ protected:
         ResetMessageQueue();
     }
 
-    // A window that records every message and answers WM_NCHITTEST with `hit` (HTCLIENT inside
-    // `clientArea` when one is given).
+    // A window that records every message and answers WM_NCHITTEST with `hit_` (HTCLIENT inside
+    // `clientArea_` when one is given).
     HWND Make(RECT r, uint32_t exStyle = 0, HWND owner = 0, uint32_t classStyle = 0) {
         WindowOptions o;
         o.className = "TEST_WINDOW";
@@ -54,11 +54,11 @@ protected:
         o.owner = owner;
         o.classStyle = classStyle;
         o.proc = [this](HWND w, uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
-            seen.push_back(Seen{w, m, wp, lp});
+            seen_.push_back(Seen{w, m, wp, lp});
             if (m == WM_NCHITTEST) {
                 POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
                 ScreenToClient(w, &p);
-                return PtInRect(clientArea, p) ? HTCLIENT : hit;
+                return PtInRect(clientArea_, p) ? HTCLIENT : hit_;
             }
             return DefWindowProc(w, m, wp, lp);
         };
@@ -68,23 +68,23 @@ protected:
     }
     std::vector<Seen> Messages(uint32_t first, uint32_t last) const {
         std::vector<Seen> out;
-        for (const auto& s : seen)
+        for (const auto& s : seen_)
             if (s.message >= first && s.message <= last)
                 out.push_back(s);
         return out;
     }
     std::vector<uint32_t> Numbers(std::initializer_list<uint32_t> kinds) const {
         std::vector<uint32_t> out;
-        for (const auto& s : seen)
+        for (const auto& s : seen_)
             for (uint32_t k : kinds)
                 if (s.message == k)
                     out.push_back(s.message);
         return out;
     }
 
-    std::vector<Seen> seen;
-    int hit = HTCLIENT;
-    RECT clientArea{-100000, -100000, 100000, 100000};
+    std::vector<Seen> seen_;
+    int hit_ = HTCLIENT;
+    RECT clientArea_{-100000, -100000, 100000, 100000};
 };
 
 TEST_F(HeadlessWindowTest, CreateMoveShowAndHideSendTheirMessages) {
@@ -92,7 +92,7 @@ TEST_F(HeadlessWindowTest, CreateMoveShowAndHideSendTheirMessages) {
     EXPECT_EQ(Numbers({WM_CREATE, WM_SIZE, WM_MOVE}),
               (std::vector<uint32_t>{WM_CREATE, WM_SIZE, WM_MOVE}));
     EXPECT_FALSE(IsWindowVisible(w));
-    seen.clear();
+    seen_.clear();
 
     EXPECT_FALSE(ShowWindow(w, SW_SHOW));
     EXPECT_TRUE(IsWindowVisible(w));
@@ -101,7 +101,7 @@ TEST_F(HeadlessWindowTest, CreateMoveShowAndHideSendTheirMessages) {
     ASSERT_FALSE(Messages(WM_SHOWWINDOW, WM_SHOWWINDOW).empty());
     EXPECT_EQ(Messages(WM_SHOWWINDOW, WM_SHOWWINDOW)[0].wParam, 1u);
 
-    seen.clear();
+    seen_.clear();
     ASSERT_TRUE(MoveWindow(w, 10, 20, 400, 300, true));
     RECT r;
     ASSERT_TRUE(GetWindowRect(w, &r));
@@ -121,7 +121,7 @@ TEST_F(HeadlessWindowTest, CreateMoveShowAndHideSendTheirMessages) {
     EXPECT_EQ(r.left, -10000);
     EXPECT_EQ(WindowFromPoint(POINT{20, 30}), 0u);
 
-    seen.clear();
+    seen_.clear();
     EXPECT_TRUE(ShowWindow(w, SW_HIDE));
     EXPECT_FALSE(IsWindowVisible(w));
     EXPECT_EQ(Messages(WM_SHOWWINDOW, WM_SHOWWINDOW)[0].wParam, 0u);
@@ -167,8 +167,8 @@ TEST_F(HeadlessWindowTest, RegionDecidesWhatThePointerHits) {
 TEST_F(HeadlessWindowTest, InjectedInputArrivesAsClientAndNonClientMessages) {
     HWND w = Make({100, 100, 300, 250});
     ShowWindow(w, SW_SHOW);
-    clientArea = RECT{0, 0, 50, 50}; // the rest answers HTCAPTION
-    hit = HTCAPTION;
+    clientArea_ = RECT{0, 0, 50, 50}; // the rest answers HTCAPTION
+    hit_ = HTCAPTION;
     DispatchPending();
     struct Step {
         const char* what;
@@ -206,7 +206,7 @@ TEST_F(HeadlessWindowTest, InjectedInputArrivesAsClientAndNonClientMessages) {
         {"key up", [] { InjectKey('A', false); }, WM_KEYUP, 'A', static_cast<LPARAM>(0xC0000001u)},
     };
     for (auto& step : steps) {
-        seen.clear();
+        seen_.clear();
         step.act();
         if (step.message == WM_CHAR) {
             // Delivered right after the key's WM_KEYDOWN of the step before.
@@ -214,7 +214,7 @@ TEST_F(HeadlessWindowTest, InjectedInputArrivesAsClientAndNonClientMessages) {
         }
         DispatchPending();
         std::vector<Seen> input;
-        for (const auto& s : seen)
+        for (const auto& s : seen_)
             if ((s.message >= WM_MOUSEFIRST && s.message <= WM_MOUSELAST) ||
                 (s.message >= WM_NCMOUSEFIRST && s.message <= WM_NCMOUSELAST) ||
                 (s.message >= WM_KEYDOWN && s.message <= WM_CHAR))
@@ -259,14 +259,14 @@ TEST_F(HeadlessWindowTest, FocusFollowsClicksAndLeavesForTheDesktop) {
     ShowWindow(other, SW_SHOW);
     ShowWindow(menu, SW_SHOW);
     EXPECT_EQ(GetFocus(), menu);
-    seen.clear();
+    seen_.clear();
     InjectClick(POINT{250, 50}); // on the other window
     DispatchPending();
     EXPECT_EQ(GetFocus(), other);
     EXPECT_EQ(GetForegroundWindow(), other);
     ASSERT_FALSE(Messages(WM_KILLFOCUS, WM_KILLFOCUS).empty());
     EXPECT_EQ(Messages(WM_KILLFOCUS, WM_KILLFOCUS)[0].window, menu);
-    seen.clear();
+    seen_.clear();
     InjectClick(POINT{800, 800}); // on the desktop
     DispatchPending();
     EXPECT_EQ(GetFocus(), 0u);
@@ -280,8 +280,8 @@ TEST_F(HeadlessWindowTest, FocusFollowsClicksAndLeavesForTheDesktop) {
 TEST_F(HeadlessWindowTest, PressOnCaptionMovesTheWindowUntilRelease) {
     HWND w = Make({100, 100, 300, 250});
     ShowWindow(w, SW_SHOW);
-    hit = HTCAPTION;
-    clientArea = RECT{0, 0, 20, 20};
+    hit_ = HTCAPTION;
+    clientArea_ = RECT{0, 0, 20, 20};
     InjectPointerMove({150, 150});
     InjectButton(MouseButton::Left, true);
     DispatchPending();
@@ -316,8 +316,8 @@ TEST_F(HeadlessWindowTest, PressOnCaptionMovesTheWindowUntilRelease) {
 TEST_F(HeadlessWindowTest, MouseLeaveComesOncePerRequest) {
     HWND w = Make({0, 0, 100, 100});
     ShowWindow(w, SW_SHOW);
-    clientArea = RECT{0, 0, 50, 100};
-    hit = HTCAPTION;
+    clientArea_ = RECT{0, 0, 50, 100};
+    hit_ = HTCAPTION;
     InjectPointerMove({10, 10});
     DispatchPending();
     ASSERT_TRUE(TrackMouseEvent(TRACKMOUSEEVENT{TME_LEAVE, w}));
@@ -352,7 +352,7 @@ TEST_F(HeadlessWindowTest, DoubleClicksOnlyForWindowsThatAskForThem) {
     }
     DispatchPending();
     std::vector<std::pair<HWND, uint32_t>> downs;
-    for (const auto& s : seen)
+    for (const auto& s : seen_)
         if (s.message == WM_LBUTTONDOWN || s.message == WM_LBUTTONDBLCLK)
             downs.emplace_back(s.window, s.message);
     EXPECT_EQ(downs, (std::vector<std::pair<HWND, uint32_t>>{{plain, WM_LBUTTONDOWN},
@@ -397,13 +397,13 @@ TEST_F(HeadlessWindowTest, DestroyingAnOwnerDestroysWhatItOwns) {
     HWND grandchild = Make({0, 0, 20, 20}, 0, child);
     HWND other = Make({0, 0, 20, 20});
     ASSERT_TRUE(SetTimer(child, 1, 10));
-    seen.clear();
+    seen_.clear();
     ASSERT_TRUE(DestroyWindow(owner));
     for (HWND h : {owner, child, grandchild})
         EXPECT_FALSE(IsWindow(h));
     EXPECT_TRUE(IsWindow(other));
     std::vector<HWND> destroyed;
-    for (const auto& s : seen)
+    for (const auto& s : seen_)
         if (s.message == WM_DESTROY)
             destroyed.push_back(s.window);
     EXPECT_EQ(destroyed, (std::vector<HWND>{grandchild, child, owner}));
@@ -415,7 +415,7 @@ TEST_F(HeadlessWindowTest, InvalidAreasArePaintedOnceAfterPostedMessages) {
     HWND w = Make({0, 0, 100, 100});
     ShowWindow(w, SW_SHOW);
     DispatchPending();
-    seen.clear();
+    seen_.clear();
     RECT a{10, 10, 20, 20}, b{50, 50, 60, 70};
     InvalidateRect(w, &a, false);
     InvalidateRect(w, &b, false);

@@ -79,8 +79,8 @@ protected:
         CloseDisplay();
         ResetMessageQueue();
     }
-    testsupport::TempDir dir;
-    testsupport::ScopedEnv folder{"VIGIL_WINDOW_FOLDER", dir / "windows"};
+    testsupport::TempDir dir_;
+    testsupport::ScopedEnv folder_{"VIGIL_WINDOW_FOLDER", dir_ / "windows"};
 };
 
 TEST_F(WindowServiceTest, AnotherProcessWindowIsFoundReachedAndForgottenWhenItDies) {
@@ -138,7 +138,7 @@ TEST_F(WindowServiceTest, AWindowClosedInAnOrderlyWayIsGoneAtOnce) {
 
 TEST_F(WindowServiceTest, AnEntryWhoseListenerIsNotTheProcessItNamesIsNotFound) {
     // A socket that claims to be a window of process 1 but is served by this test.
-    std::string folder = dir / "windows";
+    std::string folder = dir_ / "windows";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     std::string path = folder + "/HOSTKIT_TV@0000000100010000";
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);

@@ -246,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              "unknown argument --force"},
 
+        Case{"help", "TvSetup.exe", {"--help"}, 0, "usage: TvSetup.exe"},
+        Case{"help", "apple64.exe", {"--help"}, 0, "usage: apple64.exe"},
+        Case{"help", "TarvoDesk.exe", {"--help"}, 0, "usage: TarvoDesk.exe"},
+
         Case{"help", "ui_text_sample", {"--help"}, 0, "usage: ui_text_sample"},
         Case{"two outputs", "ui_text_sample", {"a.png", "b.png"}, 2, "unexpected argument b.png"},
         Case{"output in a missing folder",
