@@ -9,7 +9,7 @@
 
 namespace platform {
 
-enum class DisplayKind { NoDisplay, Headless, X11 };
+enum class DisplayKind { NoDisplay, Headless, X11, Win32 };
 
 struct DisplayOptions {
     // Headless even when a display is set (the setting VIGIL_DISPLAY=headless does the same).
@@ -27,7 +27,8 @@ struct DisplayOptions {
     bool useShm = true;
 };
 
-// x11 when a display name is set and opens (and headless is not forced), headless otherwise.
+// x11 when a display name is set and opens (and headless is not forced), headless otherwise. On
+// Windows always the system's own windows (Win32).
 // Opening again closes the display in use first (and every window with it). Returns NoDisplay only
 // when an X display was asked for explicitly and did not open.
 DisplayKind OpenDisplay(const DisplayOptions& options = {});

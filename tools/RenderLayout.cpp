@@ -40,6 +40,8 @@ struct Options {
     std::string skin;
     int progress = 60;
     std::map<int, std::string> kinds;
+    // Shown on the system's display for this long before the picture is taken (0: headless).
+    int holdMs = 0;
 };
 
 // The decimal section names of the layout, in file order.
@@ -121,10 +123,11 @@ void Build(ui::SkinFrame* frame, const Options& options) {
 
 constexpr const char* kUsage =
     "usage: vigil-render-layout LAYOUT OUT.png [--skin FILE.zip] [--os-major N] [--progress P]\n"
-    "                           [--as ID=KIND]...\n"
+    "                           [--as ID=KIND]... [--hold MS]\n"
     "Renders LAYOUT (an archive path such as MainFrame/VigilFrame.dat) with its controls to\n"
     "OUT.png. KIND is image, label, checkbox, link, menu, textbutton, imagebutton, progress or\n"
-    "skip; --os-major is 1 to 999; --progress is a whole number.\n";
+    "skip; --os-major is 1 to 999; --progress is a whole number. --hold shows the frame on the\n"
+    "display for MS milliseconds (after printing \"shown\") before the picture is taken.\n";
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "vigil-render-layout: %s\n%s", why.c_str(), kUsage);
@@ -159,8 +162,8 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        const bool takesValue =
-            arg == "--skin" || arg == "--os-major" || arg == "--progress" || arg == "--as";
+        const bool takesValue = arg == "--skin" || arg == "--os-major" || arg == "--progress" ||
+                                arg == "--as" || arg == "--hold";
         if (takesValue && i + 1 >= argc)
             return Usage("missing value after " + arg);
         if (arg == "--skin") {
@@ -177,6 +180,12 @@ int main(int argc, char** argv) {
             if (!progress)
                 return Usage("--progress " + value + ": not a whole number");
             options.progress = *progress;
+        } else if (arg == "--hold") {
+            const std::string value = argv[++i];
+            std::optional<int> hold = WholeNumber(value);
+            if (!hold || *hold < 1)
+                return Usage("--hold " + value + ": not a whole number above 0");
+            options.holdMs = *hold;
         } else if (arg == "--as") {
             const std::string value = argv[++i];
             const std::size_t eq = value.find('=');
@@ -219,7 +228,7 @@ int main(int argc, char** argv) {
     }
     ui::SetDefaultFontFace(platform::GetOsMajorVersion() < 6 ? u"Tahoma" : u"微软雅黑");
     platform::DisplayOptions display;
-    display.forceHeadless = true;
+    display.forceHeadless = options.holdMs == 0;
     platform::OpenDisplay(display);
 
     const platform::HWND window = ui::CreateFrameWindow(
@@ -235,6 +244,27 @@ int main(int argc, char** argv) {
     if (ui::SkinFrame* frame = ui::FrameOf(window))
         frame->Recompose();
     platform::DispatchPending();
+    if (options.holdMs > 0) {
+        // The frame stays on the display, its messages served, until the hold timer fires.
+        bool held = false;
+        platform::WindowOptions timerWindow;
+        timerWindow.width = 1;
+        timerWindow.height = 1;
+        timerWindow.proc = [&](platform::HWND w, uint32_t m, platform::WPARAM wp,
+                               platform::LPARAM lp) -> platform::LRESULT {
+            if (m == platform::WM_TIMER)
+                held = true;
+            return platform::DefWindowProc(w, m, wp, lp);
+        };
+        platform::HWND timer = platform::CreateWindow(timerWindow);
+        platform::SetTimer(timer, 1, static_cast<uint32_t>(options.holdMs));
+        std::printf("shown\n");
+        std::fflush(stdout);
+        platform::MSG msg;
+        while (!held && platform::GetMessage(&msg))
+            platform::DispatchMessage(&msg);
+        platform::DestroyWindow(timer);
+    }
     errno = 0;
     const bool saved = platform::SaveWindowPng(window, options.output);
     const int saveError = errno;

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/LastError.h"
 #include "platform/win32/Windows.h"
+#include "platform/window/QueueLinks.h"
 
 namespace platform {
 
@@ -64,14 +65,19 @@ void CheckTerminationSignal(Queue& q) {
     }
 }
 
-// Takes a posted message, else a due timer's WM_TIMER. Called with the lock held.
-bool TakeLocked(Queue& q, MSG* msg) {
+// Takes a posted message. Called with the lock held.
+bool TakePostedLocked(Queue& q, MSG* msg) {
     CheckTerminationSignal(q);
     if (!q.messages.empty()) {
         *msg = q.messages.front();
         q.messages.pop_front();
         return true;
     }
+    return false;
+}
+
+// Takes a due timer's WM_TIMER. Called with the lock held.
+bool TakeTimerLocked(Queue& q, MSG* msg) {
     uint64_t now = GetTickCount64();
     for (auto& t : q.timers) {
         if (t.due <= now) {
@@ -83,10 +89,23 @@ bool TakeLocked(Queue& q, MSG* msg) {
     return false;
 }
 
+// Posted messages first, then WM_PAINT of windows with an invalid area, then timers.
+bool Take(Queue& q, MSG* msg) {
+    {
+        std::lock_guard<std::mutex> guard(q.lock);
+        if (TakePostedLocked(q, msg))
+            return true;
+    }
+    if (window::TakePaintMessage(msg)) // the window table is the UI thread's; no lock needed
+        return true;
+    std::lock_guard<std::mutex> guard(q.lock);
+    return TakeTimerLocked(q, msg);
+}
+
 // Waits for a wake-up, the next timer or a message in the thread's system queue. Of the system's
 // messages, a quit (another program asking this one to end, as a session does) ends the loop;
-// the display backend takes the window messages when it arrives. Event sources belong to that
-// backend, too: none is waited on here.
+// the rest go to the system windows of the display backend, whose procedures turn them into
+// this queue's messages. Event sources belong to that backend, too: none is waited on here.
 void WaitAndPump(Queue& q, int timeoutMs) {
     DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
     if (q.wake)
@@ -98,13 +117,16 @@ void WaitAndPump(Queue& q, int timeoutMs) {
         if (system.message == WM_QUIT) {
             std::lock_guard<std::mutex> guard(q.lock);
             q.messages.push_back(MSG{0, WM_QUIT, static_cast<WPARAM>(system.wParam), 0});
+            continue;
         }
+        ::TranslateMessage(&system);
+        ::DispatchMessageW(&system);
     }
 }
 
 int NextTimerTimeout(Queue& q) {
     std::lock_guard<std::mutex> guard(q.lock);
-    if (!q.messages.empty() || gTerminationSignalled)
+    if (!q.messages.empty() || gTerminationSignalled || window::PaintPending())
         return 0;
     if (q.timers.empty())
         return -1;
@@ -140,6 +162,8 @@ bool IsWindow(HWND window) {
 }
 
 bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (window::IsForeignHandle(window))
+        return window::PostRemoteMessage(window, message, wParam, lParam);
     Queue& q = TheQueue();
     {
         std::lock_guard<std::mutex> guard(q.lock);
@@ -154,6 +178,8 @@ bool PostMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (window::IsForeignHandle(window))
+        return window::SendRemoteMessage(window, message, wParam, lParam);
     WindowProc proc;
     {
         Queue& q = TheQueue();
@@ -180,18 +206,14 @@ void PostQuitMessage(int exitCode) {
 bool PeekMessage(MSG* msg) {
     Queue& q = TheQueue();
     WaitAndPump(q, 0);
-    std::lock_guard<std::mutex> guard(q.lock);
-    return TakeLocked(q, msg);
+    return Take(q, msg);
 }
 
 bool GetMessage(MSG* msg) {
     Queue& q = TheQueue();
     for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(q.lock);
-            if (TakeLocked(q, msg))
-                return msg->message != WM_QUIT;
-        }
+        if (Take(q, msg))
+            return msg->message != WM_QUIT;
         WaitAndPump(q, NextTimerTimeout(q));
     }
 }
@@ -214,7 +236,7 @@ bool SetTimer(HWND window, uintptr_t id, uint32_t milliseconds) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
-        uint32_t period = std::max<uint32_t>(milliseconds, 1);
+        uint32_t period = std::max<uint32_t>(milliseconds, kMinimumTimerPeriod);
         uint64_t due = GetTickCount64() + period;
         for (auto& t : q.timers) {
             if (t.window == window && t.id == id) {
@@ -248,6 +270,15 @@ void RemoveEventSource(EventSource* source) {
     std::lock_guard<std::mutex> guard(q.lock);
     std::erase(q.sources, source);
 }
+
+namespace window {
+
+// System messages waiting for the backend's windows.
+bool AnySourcePending() {
+    return HIWORD(::GetQueueStatus(QS_ALLINPUT)) != 0;
+}
+
+} // namespace window
 
 void QuitOnTerminationSignals(int exitCode) {
     gTerminationExitCode = exitCode;

@@ -98,5 +98,7 @@ public:
 std::unique_ptr<Backend> MakeHeadlessBackend(const DisplayOptions& options);
 // Null when the display does not open.
 std::unique_ptr<Backend> MakeX11Backend(const DisplayOptions& options);
+// The system's windows on Windows (platform/win32/window/).
+std::unique_ptr<Backend> MakeWin32Backend(const DisplayOptions& options);
 
 } // namespace platform::window

@@ -9,6 +9,12 @@ DisplayKind OpenDisplay(const DisplayOptions& options) {
     window::ShutdownBackend();
     auto setting = GetEnvironmentVariable("VIGIL_DISPLAY");
     bool headless = options.forceHeadless || (setting && *setting == "headless");
+#ifdef _WIN32
+    // The system always has its windows; the headless display is a POSIX test fixture.
+    (void)headless;
+    window::InstallBackend(window::MakeWin32Backend(options));
+    return DisplayKind::Win32;
+#else
     std::string name = options.displayName;
     if (name.empty())
         name = GetEnvironmentVariable("DISPLAY").value_or("");
@@ -24,6 +30,7 @@ DisplayKind OpenDisplay(const DisplayOptions& options) {
     }
     window::InstallBackend(window::MakeHeadlessBackend(options));
     return DisplayKind::Headless;
+#endif
 }
 
 void CloseDisplay() {

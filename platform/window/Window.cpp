@@ -4,7 +4,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 #include "platform/LastError.h"
 #include "platform/window/InputRouter.h"
@@ -275,10 +274,6 @@ bool TakePaintMessage(MSG* msg) {
         }
     }
     return false;
-}
-
-bool IsForeignHandle(HWND window) {
-    return window != 0 && (window >> 32) != static_cast<HWND>(getpid());
 }
 
 } // namespace window

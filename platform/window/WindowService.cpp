@@ -295,6 +295,10 @@ void UnpublishWindow(HWND window) {
     Servers().erase(window);
 }
 
+bool IsForeignHandle(HWND window) {
+    return window != 0 && (window >> 32) != static_cast<HWND>(getpid());
+}
+
 bool PostRemoteMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     std::string path = FindEntryPath(window);
     int fd = path.empty() ? -1 : Connect(path, window);
