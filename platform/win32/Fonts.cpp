@@ -49,15 +49,15 @@ std::optional<FontSource> FindFont(const FontRequest& request) {
     std::vector<std::string> names = request.families;
     names.push_back(""); // the system's choice for the character set alone
     for (const std::string& name : names) {
-        LOGFONTW spec{};
-        spec.lfHeight = -16;
-        spec.lfWeight = request.bold ? FW_BOLD : FW_NORMAL;
-        spec.lfCharSet = request.chinese ? GB2312_CHARSET : DEFAULT_CHARSET;
-        spec.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+        LOGFONTW logFont{};
+        logFont.lfHeight = -16;
+        logFont.lfWeight = request.bold ? FW_BOLD : FW_NORMAL;
+        logFont.lfCharSet = request.chinese ? GB2312_CHARSET : DEFAULT_CHARSET;
+        logFont.lfOutPrecision = OUT_TT_ONLY_PRECIS;
         std::u16string face = Utf8ToUtf16(name);
         face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
-        std::copy(face.begin(), face.end(), spec.lfFaceName);
-        HFONT font = CreateFontIndirectW(&spec);
+        std::copy(face.begin(), face.end(), logFont.lfFaceName);
+        HFONT font = CreateFontIndirectW(&logFont);
         if (!font)
             continue;
         HGDIOBJ previous = SelectObject(context.dc, font);

@@ -8,14 +8,14 @@
 
 namespace ui {
 
-SkinControl* CreateControl(const ControlSpec& spec) {
-    switch (spec.type) {
+SkinControl* CreateControl(const ControlSpec& desc) {
+    switch (desc.type) {
     case kControlStatic:
-        return new SkinStatic(spec);
+        return new SkinStatic(desc);
     case kControlButton:
-        return new SkinButton(spec);
+        return new SkinButton(desc);
     case kControlProgressBar:
-        return new SkinProgressBar(spec);
+        return new SkinProgressBar(desc);
     default:
         return nullptr;
     }

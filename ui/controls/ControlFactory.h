@@ -4,10 +4,10 @@
 
 namespace ui {
 
-// A new control of `spec.type`: 1 SkinStatic, 2 SkinButton, 9 SkinProgressBar. Nothing for any
+// A new control of `desc.type`: 1 SkinStatic, 2 SkinButton, 9 SkinProgressBar. Nothing for any
 // other code (the frame, 7, is made by CreateFrameWindow). With a parent the parent owns it and
 // the pointer returned only observes it; without one the caller destroys it.
-SkinControl* CreateControl(const ControlSpec& spec);
+SkinControl* CreateControl(const ControlSpec& desc);
 // The Parts' positional form.
 SkinControl* CreateControl(int id, int group, int type, std::uint32_t style, int anchoring,
                            int left, int top, int right, int bottom, SkinControl* parent);

@@ -21,7 +21,7 @@ std::multimap<int, SkinButton*>& RadioRegistry() {
 
 } // namespace
 
-SkinButton::SkinButton(const ControlSpec& spec) : SkinControl(spec) {
+SkinButton::SkinButton(const ControlSpec& desc) : SkinControl(desc) {
     if (!(style() & kButtonRadio))
         return;
     auto& registry = RadioRegistry();

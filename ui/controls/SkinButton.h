@@ -31,7 +31,7 @@ inline constexpr int kNotifyClick = 3;
 class SkinButton : public SkinControl {
 public:
     // A radio button joins the registry of its group; the first of a group starts checked.
-    explicit SkinButton(const ControlSpec& spec);
+    explicit SkinButton(const ControlSpec& desc);
     // Leaves the radio registry.
     ~SkinButton() override;
 

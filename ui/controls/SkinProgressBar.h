@@ -14,7 +14,7 @@ inline constexpr int kProgressStripX = 6;
 
 class SkinProgressBar : public SkinControl {
 public:
-    explicit SkinProgressBar(const ControlSpec& spec) : SkinControl(spec) {}
+    explicit SkinProgressBar(const ControlSpec& desc) : SkinControl(desc) {}
 
     // Returns the previous position. An equal position returns at once; anything from 100 up,
     // and any negative value, shows a full bar.

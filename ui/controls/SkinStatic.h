@@ -10,7 +10,7 @@ namespace ui {
 
 class SkinStatic : public SkinControl {
 public:
-    explicit SkinStatic(const ControlSpec& spec) : SkinControl(spec) {}
+    explicit SkinStatic(const ControlSpec& desc) : SkinControl(desc) {}
 
     // Replaces the text (none: 256 blanks) and redraws.
     void SetText(std::optional<std::u16string_view> text);

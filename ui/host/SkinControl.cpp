@@ -17,9 +17,9 @@ const Image kNoImage;
 
 } // namespace
 
-SkinControl::SkinControl(const ControlSpec& spec)
-    : id_(spec.id), group_(spec.group), type_(spec.type), style_(spec.style), rect_(spec.rect),
-      parent_(spec.parent), anchoring_(spec.anchoring) {
+SkinControl::SkinControl(const ControlSpec& desc)
+    : id_(desc.id), group_(desc.group), type_(desc.type), style_(desc.style), rect_(desc.rect),
+      parent_(desc.parent), anchoring_(desc.anchoring) {
     if (parent_)
         rect_ = Offset(rect_, parent_->childOriginX_, parent_->childOriginY_);
     width_ = rect_.Width();

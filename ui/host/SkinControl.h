@@ -64,7 +64,7 @@ public:
     // allocates the zero-filled own image (not for the frame, whose image is its back buffer),
     // takes the enabled and visible flags from the style, appends itself to the parent's children
     // (which then own it), sets the font defaults and records the anchoring gaps.
-    explicit SkinControl(const ControlSpec& spec);
+    explicit SkinControl(const ControlSpec& desc);
     virtual ~SkinControl();
     SkinControl(const SkinControl&) = delete;
     SkinControl& operator=(const SkinControl&) = delete;

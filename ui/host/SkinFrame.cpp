@@ -19,7 +19,7 @@ platform::RECT ToRECT(const Rect& r) {
 
 } // namespace
 
-SkinFrame::SkinFrame(const ControlSpec& spec) : SkinControl(spec) {
+SkinFrame::SkinFrame(const ControlSpec& desc) : SkinControl(desc) {
     SetImageOrder(RowOrder::BottomUp);
 }
 

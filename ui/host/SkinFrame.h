@@ -41,7 +41,7 @@ inline constexpr platform::WPARAM kActivateOnPress = 10;
 
 class SkinFrame : public SkinControl {
 public:
-    explicit SkinFrame(const ControlSpec& spec);
+    explicit SkinFrame(const ControlSpec& desc);
     ~SkinFrame() override;
 
     // Slots the frame overrides.
