@@ -19,6 +19,7 @@
 #include "platform/Environment.h"
 #include "platform/MessageQueue.h"
 #include "platform/Process.h"
+#include "platform/Shell.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "platform/WindowService.h"
@@ -86,11 +87,9 @@ void CreateMainControls(ui::SkinFrame* frame) {
 
 void OpenAgreementPage() {
     const MainFrameOptions& o = gState.options;
-    // Started directly with the address as its one argument: nothing in it reaches a shell.
-    std::string line =
-        platform::QuoteArgument(o.opener) + " " + platform::QuoteArgument(o.agreementUrl);
-    if (!platform::StartDetachedProcess(line))
-        logging::Log("Agreement page: cannot start %s", o.opener.c_str());
+    // The shell's "open" for an address: the desktop's browser, with no command line built here.
+    if (!platform::ShellExecute(o.agreementUrl))
+        logging::Log("Agreement page: cannot open %s", o.agreementUrl.c_str());
 }
 
 // Whether the host window that took the program over is still there.

@@ -54,9 +54,8 @@ WorkflowCalls InstallAppCalls();
 struct MainFrameOptions {
     // The folder of "save.ini"; empty: the executable's folder.
     std::string executableDir;
-    // The agreement page, opened with `opener` (started directly, the address its one argument).
+    // The agreement page, opened the way the desktop shell opens an address (platform/Shell.h).
     std::string agreementUrl = std::string(kDefaultAgreementUrl);
-    std::string opener = "xdg-open";
     WorkflowCalls workflow = InstallAppCalls();
 };
 

@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "app/Startup.h"
-#if VIGIL_HAS_WINDOW_LAYER
 #include "frames/MainFrame.h"
-#endif
 #include "platform/Environment.h"
 
 namespace {
@@ -43,11 +41,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     app::StartupSteps steps;
-#if VIGIL_HAS_WINDOW_LAYER
     frames::MainFrameOptions options;
     if (auto url = platform::GetEnvironmentVariable("VIGIL_AGREEMENT_URL"); url && !url->empty())
         options.agreementUrl = *url;
     steps.createMainFrame = [&options] { return frames::CreateMainFrame(0, options); };
-#endif
     return app::RunInstaller(platform::GetModuleHandle(), steps);
 }

@@ -59,4 +59,18 @@ int GetOsMajorVersion() {
     return 10;
 }
 
+bool Is64BitSystem() {
+    // The native architecture, not the program's: a 32-bit build on a 64-bit system answers yes.
+    SYSTEM_INFO info{};
+    GetNativeSystemInfo(&info);
+    switch (info.wProcessorArchitecture) {
+    case PROCESSOR_ARCHITECTURE_AMD64:
+    case PROCESSOR_ARCHITECTURE_ARM64:
+    case PROCESSOR_ARCHITECTURE_IA64:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace platform
