@@ -54,11 +54,22 @@ TEST(Tray, MinimiseParksTheWindowAndTheIconBringsItBack) {
     });
 }
 
+// Moves the pointer and waits until the user-interface thread has seen it: the move travels
+// through the display's event source, which the loop reads after posted messages, so a tray
+// click injected at once could otherwise be handled at the old position.
+void MovePointerAndWait(UiDriver& ui, platform::POINT to) {
+    platform::InjectPointerMove(to);
+    ASSERT_TRUE(ui.WaitFor([&] { // the condition runs on the user-interface thread
+        platform::POINT now{};
+        return platform::GetCursorPos(&now) && now.x == to.x && now.y == to.y;
+    }));
+}
+
 TEST(Tray, MenuOpensAtTheCursorClosesOnAClickOutsideAndQuits) {
     FrameWorld world;
     int rc = world.Run([&](UiDriver& ui) {
         platform::HWND main = ui.Get<platform::HWND>(Main);
-        platform::InjectPointerMove({1500, 1000});
+        MovePointerAndWait(ui, {1500, 1000});
         platform::InjectTrayClick(main, frames::kTrayIconId, platform::WM_RBUTTONDOWN);
         ASSERT_TRUE(ui.WaitFor([] { return frames::TrayMenuWindow() != 0; }));
         platform::HWND menu = ui.Get<platform::HWND>(frames::TrayMenuWindow);
@@ -70,7 +81,7 @@ TEST(Tray, MenuOpensAtTheCursorClosesOnAClickOutsideAndQuits) {
         ASSERT_TRUE(ui.WaitFor([] { return frames::TrayMenuWindow() == 0; }));
         EXPECT_NE(ui.Get<platform::HWND>(Main), 0u);
         // Again, and "退出" (the second row) ends the program.
-        platform::InjectPointerMove({1500, 1000});
+        MovePointerAndWait(ui, {1500, 1000});
         platform::InjectTrayClick(main, frames::kTrayIconId, platform::WM_RBUTTONDOWN);
         ASSERT_TRUE(ui.WaitFor([] { return frames::TrayMenuWindow() != 0; }));
         menu = ui.Get<platform::HWND>(frames::TrayMenuWindow);
