@@ -1,5 +1,7 @@
 #include "platform/Module.h"
 
+#include "platform/common/ResourceTable.h"
+
 #include <map>
 #include <mutex>
 
@@ -31,33 +33,10 @@ ModuleHandle GetModuleHandle() {
     return reinterpret_cast<ModuleHandle>(GetModuleHandleW(nullptr));
 }
 
-namespace {
-struct ResourceTable {
-    // Registrations (tests) and lookups come from any thread: one lock.
-    std::mutex lock;
-    std::map<std::pair<std::string, int>, std::span<const std::uint8_t>> entries;
-};
-ResourceTable& Resources() {
-    static ResourceTable table;
-    return table;
-}
-} // namespace
-
-void RegisterResource(std::string_view type, int id, std::span<const std::uint8_t> bytes) {
-    auto& t = Resources();
-    std::lock_guard<std::mutex> guard(t.lock);
-    t.entries[{std::string(type), id}] = bytes;
-}
-
 std::span<const std::uint8_t> FindResource(std::string_view type, int id) {
-    {
-        // A registered block takes the place of the module's own resource of that name.
-        auto& t = Resources();
-        std::lock_guard<std::mutex> guard(t.lock);
-        auto it = t.entries.find({std::string(type), id});
-        if (it != t.entries.end())
-            return it->second;
-    }
+    // A registered block takes the place of the module's own resource of that name.
+    if (auto registered = FindRegisteredResource(type, id); !registered.empty())
+        return registered;
     // The resources the resource compiler linked into the executable: they stay mapped for the
     // life of the process, so the span stays valid.
     HMODULE module = GetModuleHandleW(nullptr);
