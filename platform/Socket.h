@@ -2,6 +2,7 @@
 // TCP stream sockets over IPv4, as the HTTP client and the device layer use them. Every call
 // reports what happened and, for a failure, the system's own error code, so callers can keep the
 // code the way they report it. Blocking sockets; waits are bounded by the time-outs given.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,50 @@ SocketResult SendAll(SocketHandle socket, std::string_view bytes);
 SocketResult ReceiveSome(SocketHandle socket, char* buffer, size_t size, int timeoutMs);
 // 0, or the system's error code (a socket that is not open is one).
 int CloseSocket(SocketHandle socket);
+// Ends both directions of a connection without closing it: a send or receive blocked on it in
+// another thread returns (a server that stops). The socket still needs CloseSocket.
+void ShutdownSocket(SocketHandle socket);
+
+// Sends bytes [offset, offset + count) of the file at `path`; the system copies file to socket
+// itself where it can. A file that cannot be opened or ends inside the range is Failed. A peer
+// that went away is a failure, never a signal that ends the process.
+SocketResult SendFileRange(SocketHandle socket, const std::string& path, uint64_t offset,
+                           uint64_t count);
+
+// A wake-up for socket waits, raised from any thread (a server that stops). Once raised it stays
+// raised: every wait that watches it, running or still to come, returns at once.
+class SocketWake {
+public:
+    SocketWake(); // ok() says whether the system gave what it needs
+    ~SocketWake();
+    SocketWake(const SocketWake&) = delete;
+    SocketWake& operator=(const SocketWake&) = delete;
+
+    bool ok() const { return watched_ != kNoSocket; }
+    // The system's error code when it is not ok.
+    int error() const { return error_; }
+    void Raise();
+    bool raised() const { return raised_; }
+    // What the waits watch: readable once raised.
+    SocketHandle watched() const { return watched_; }
+
+private:
+    SocketHandle watched_ = kNoSocket;
+    SocketHandle raiser_ = kNoSocket; // the end Raise writes to (the same one on some systems)
+    int error_ = 0;
+    std::atomic<bool> raised_{false}; // read and set from any thread; only the first Raise writes
+};
+
+enum class WaitOutcome {
+    Readable, // a receive or accept would not block: data, a connection, the peer's close, an error
+    Woken,    // the wake was raised (it wins over a readable socket)
+    TimedOut,
+    Failed,
+};
+
+// Waits until `socket` is readable, `wake` is raised or `timeoutMs` passes (negative: no limit).
+// `socket` may be kNoSocket: then only the wake and the time end the wait.
+WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeoutMs);
 
 // A socket listening on 127.0.0.1 at an ephemeral port, which *port receives (local servers:
 // tests and the simulated world).

@@ -1,11 +1,17 @@
 #include "platform/Socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +38,47 @@ SocketResult Failure(SocketStatus status, int code) {
     result.code = code;
     return result;
 }
+
+// Keeps SIGPIPE from the calling thread while it lives: sendfile has no MSG_NOSIGNAL, and a peer
+// that went away must fail the call, not end the process. A SIGPIPE raised meanwhile is taken
+// back before the thread's own mask returns, unless one was already waiting before.
+class NoPipeSignal {
+public:
+    NoPipeSignal() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        waitingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~NoPipeSignal() {
+        if (broken_ && !waitingBefore_) {
+            timespec none{};
+            while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    NoPipeSignal(const NoPipeSignal&) = delete;
+    NoPipeSignal& operator=(const NoPipeSignal&) = delete;
+    void NoteBroken() { broken_ = true; }
+
+private:
+    sigset_t pipe_{};
+    sigset_t saved_{};
+    bool waitingBefore_ = false;
+    bool broken_ = false;
+};
+
+// Closes a descriptor at the end of a scope.
+struct FdGuard {
+    int fd;
+    ~FdGuard() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
 
 } // namespace
 
@@ -125,6 +172,85 @@ SocketResult ReceiveSome(SocketHandle socket, char* buffer, size_t size, int tim
 
 int CloseSocket(SocketHandle socket) {
     return close(Fd(socket)) == 0 ? 0 : errno;
+}
+
+void ShutdownSocket(SocketHandle socket) {
+    if (socket != kNoSocket)
+        shutdown(Fd(socket), SHUT_RDWR);
+}
+
+SocketResult SendFileRange(SocketHandle socket, const std::string& path, uint64_t offset,
+                           uint64_t count) {
+    if (socket == kNoSocket)
+        return Failure(SocketStatus::Failed, EBADF);
+    FdGuard file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return Failure(SocketStatus::Failed, errno);
+    // The kernel copies file to socket: large files on loopback go as fast as the client reads.
+    NoPipeSignal noPipe;
+    off_t at = static_cast<off_t>(offset);
+    while (count > 0) {
+        ssize_t sent = sendfile(Fd(socket), file.fd, &at, static_cast<size_t>(count));
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            int err = sent < 0 ? errno : EIO; // 0: the file ends inside the range
+            if (err == EPIPE)
+                noPipe.NoteBroken();
+            return Failure(SocketStatus::Failed, err);
+        }
+        count -= static_cast<uint64_t>(sent);
+    }
+    return {};
+}
+
+SocketWake::SocketWake() {
+    // One eventfd is both ends: a write makes it readable until read, and nobody reads it.
+    int fd = eventfd(0, EFD_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno;
+        return;
+    }
+    watched_ = raiser_ = fd;
+}
+
+SocketWake::~SocketWake() {
+    if (watched_ != kNoSocket)
+        close(Fd(watched_));
+}
+
+void SocketWake::Raise() {
+    if (raised_.exchange(true) || raiser_ == kNoSocket)
+        return;
+    uint64_t one = 1;
+    (void)!write(Fd(raiser_), &one, sizeof one);
+}
+
+WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeoutMs) {
+    // A negative descriptor is skipped by poll: kNoSocket waits for the wake alone.
+    pollfd watch[2] = {{Fd(wake.watched()), POLLIN, 0}, {Fd(socket), POLLIN, 0}};
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int wait = -1;
+        if (timeoutMs >= 0)
+            wait = static_cast<int>(
+                std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         end - std::chrono::steady_clock::now())
+                                         .count()));
+        int ready = poll(watch, 2, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return WaitOutcome::Failed;
+        if (wake.raised() || (watch[0].revents & POLLIN))
+            return WaitOutcome::Woken;
+        if (watch[1].revents & POLLNVAL)
+            return WaitOutcome::Failed;
+        if (watch[1].revents & (POLLIN | POLLHUP | POLLERR))
+            return WaitOutcome::Readable;
+        if (ready == 0)
+            return WaitOutcome::TimedOut;
+    }
 }
 
 SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {

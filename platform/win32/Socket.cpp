@@ -1,6 +1,8 @@
 // TCP sockets over Winsock 2.2. Error codes are Winsock's own (WSAGetLastError).
 #include "platform/Socket.h"
 
+#include <algorithm>
+#include <vector>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -135,6 +137,116 @@ int CloseSocket(SocketHandle socket) {
     if (socket == kNoSocket)
         return WSAENOTSOCK;
     return closesocket(Native(socket)) == 0 ? 0 : WSAGetLastError();
+}
+
+void ShutdownSocket(SocketHandle socket) {
+    if (socket != kNoSocket)
+        shutdown(Native(socket), SD_BOTH);
+}
+
+SocketResult SendFileRange(SocketHandle socket, const std::string& path, uint64_t offset,
+                           uint64_t count) {
+    if (socket == kNoSocket)
+        return Failure(SocketStatus::Failed, WSAENOTSOCK);
+    HANDLE file = CreateFileW(win32::WidePath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Failure(SocketStatus::Failed, static_cast<int>(::GetLastError()));
+    // Read in pieces and sent as they come; the file is closed on every way out.
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    } closer{file};
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN))
+        return Failure(SocketStatus::Failed, static_cast<int>(::GetLastError()));
+    std::vector<char> piece(1 << 16);
+    while (count > 0) {
+        DWORD want = static_cast<DWORD>(std::min<uint64_t>(count, piece.size()));
+        DWORD got = 0;
+        if (!ReadFile(file, piece.data(), want, &got, nullptr))
+            return Failure(SocketStatus::Failed, static_cast<int>(::GetLastError()));
+        if (got == 0) // the file ends inside the range
+            return Failure(SocketStatus::Failed, ERROR_HANDLE_EOF);
+        SocketResult sent = SendAll(socket, std::string_view(piece.data(), got));
+        if (!sent.ok())
+            return sent;
+        count -= got;
+    }
+    return {};
+}
+
+SocketWake::SocketWake() {
+    // Winsock waits only on sockets: the wake is a connected loopback pair, and Raise sends one
+    // byte that nobody reads, so the watched end stays readable.
+    SocketHandle listener = kNoSocket;
+    uint16_t port = 0;
+    SocketResult r = ListenLoopback(&listener, &port);
+    if (r.ok())
+        r = OpenTcpSocket(&raiser_);
+    if (r.ok())
+        r = ConnectIpv4(raiser_, htonl(INADDR_LOOPBACK), port);
+    if (r.ok())
+        r = AcceptConnection(listener, &watched_, 5000);
+    if (listener != kNoSocket)
+        closesocket(Native(listener));
+    if (!r.ok()) {
+        error_ = r.code;
+        if (raiser_ != kNoSocket)
+            closesocket(Native(raiser_));
+        raiser_ = kNoSocket;
+        watched_ = kNoSocket;
+    }
+}
+
+SocketWake::~SocketWake() {
+    if (watched_ != kNoSocket)
+        closesocket(Native(watched_));
+    if (raiser_ != kNoSocket)
+        closesocket(Native(raiser_));
+}
+
+void SocketWake::Raise() {
+    if (raised_.exchange(true) || raiser_ == kNoSocket)
+        return;
+    send(Native(raiser_), "!", 1, 0);
+}
+
+WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeoutMs) {
+    // Only open sockets go into the poll: WSAPoll refuses a list with an invalid one.
+    WSAPOLLFD watch[2]{};
+    ULONG count = 0;
+    int wakeAt = -1, socketAt = -1;
+    if (wake.watched() != kNoSocket) {
+        wakeAt = static_cast<int>(count);
+        watch[count].fd = Native(wake.watched());
+        watch[count++].events = POLLRDNORM;
+    }
+    if (socket != kNoSocket) {
+        socketAt = static_cast<int>(count);
+        watch[count].fd = Native(socket);
+        watch[count++].events = POLLRDNORM;
+    }
+    if (count == 0) {
+        if (wake.raised())
+            return WaitOutcome::Woken;
+        if (timeoutMs < 0)
+            return WaitOutcome::Failed; // nothing could ever end the wait
+        Sleep(static_cast<DWORD>(timeoutMs));
+        return WaitOutcome::TimedOut;
+    }
+    int ready = WSAPoll(watch, count, timeoutMs < 0 ? -1 : timeoutMs);
+    if (ready < 0)
+        return WaitOutcome::Failed;
+    if (wake.raised() || (wakeAt >= 0 && watch[wakeAt].revents != 0))
+        return WaitOutcome::Woken;
+    if (socketAt >= 0 && (watch[socketAt].revents & POLLNVAL))
+        return WaitOutcome::Failed;
+    if (socketAt >= 0 && watch[socketAt].revents != 0)
+        return WaitOutcome::Readable;
+    return WaitOutcome::TimedOut;
 }
 
 SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {
