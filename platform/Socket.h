@@ -90,9 +90,10 @@ enum class WaitOutcome {
 // `socket` may be kNoSocket: then only the wake and the time end the wait.
 WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeoutMs);
 
-// A socket listening on 127.0.0.1 at an ephemeral port, which *port receives (local servers:
-// tests and the simulated world).
-SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port);
+// A socket listening on 127.0.0.1 at port `wanted` (0: an ephemeral one), whose number *port
+// receives (local servers: tests and the simulated world). On POSIX systems a port that a closed
+// server's connections still linger on can be taken again at once.
+SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port, uint16_t wanted = 0);
 // The next connection to a listening socket, waiting up to `timeoutMs` (negative: no limit).
 SocketResult AcceptConnection(SocketHandle listener, SocketHandle* connection, int timeoutMs);
 

@@ -253,16 +253,19 @@ WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeou
     }
 }
 
-SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {
+SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port, uint16_t wanted) {
     SocketResult opened = OpenTcpSocket(socket);
     if (!opened.ok())
         return opened;
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(wanted);
+    // Without it a restarted server could not take its port while old connections linger.
+    SetSocketReuseAddress(*socket, 1);
     socklen_t length = sizeof at;
     if (bind(Fd(*socket), reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
-        listen(Fd(*socket), 16) != 0 ||
+        listen(Fd(*socket), 128) != 0 ||
         getsockname(Fd(*socket), reinterpret_cast<sockaddr*>(&at), &length) != 0) {
         int err = errno;
         close(Fd(*socket));

@@ -69,6 +69,10 @@ void SetSocketReuseAddress(SocketHandle socket, int value) {
 SocketResult ResolveIpv4(const std::string& host, uint32_t* address, std::string* dotted) {
     if (!StartWinsock())
         return Failure(SocketStatus::Failed, WSANOTINITIALISED);
+    // No host is no address: the system's resolver would answer an empty name with this
+    // machine's own addresses.
+    if (host.empty())
+        return Failure(SocketStatus::Failed, WSAHOST_NOT_FOUND);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -249,16 +253,19 @@ WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeou
     return WaitOutcome::TimedOut;
 }
 
-SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {
+SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port, uint16_t wanted) {
     SocketResult opened = OpenTcpSocket(socket);
     if (!opened.ok())
         return opened;
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(wanted);
+    // Left without the address-reuse option: on this system it would let another program take
+    // the port from under the server.
     int length = sizeof at;
     if (bind(Native(*socket), reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
-        listen(Native(*socket), 16) != 0 ||
+        listen(Native(*socket), 128) != 0 ||
         getsockname(Native(*socket), reinterpret_cast<sockaddr*>(&at), &length) != 0) {
         int err = WSAGetLastError();
         closesocket(Native(*socket));

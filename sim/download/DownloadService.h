@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Socket.h"
 #include "sim/download/DownloadRoute.h"
 
 namespace sim {
@@ -39,7 +41,7 @@ public:
     void Stop();
 
     uint16_t port() const { return port_; }
-    // errno of the call that made the last Start fail.
+    // The system's error code of the call that made the last Start fail.
     int startError() const { return startError_; }
     // "http://127.0.0.1:<port>" + path.
     std::string Url(std::string_view path) const;
@@ -72,22 +74,24 @@ private:
     };
 
     void AcceptLoop();
-    void Serve(int connection);
-    bool ReadRequest(int connection, std::string& request);
+    void Serve(platform::SocketHandle connection);
+    bool ReadRequest(platform::SocketHandle connection, std::string& request);
     Answer Lookup(const std::string& path);
     void Record(const std::string& request);
     // Waits up to `ms` or until Stop; false when stopped.
     bool Pause(int64_t ms);
-    void ForgetConnection(int connection);
+    void ForgetConnection(platform::SocketHandle connection);
     // Reads and drops what the client sends until it closes the connection or Stop runs.
-    void WaitForPeerClose(int connection);
+    void WaitForPeerClose(platform::SocketHandle connection);
 
-    int listenFd_ = -1;
-    int wakeFd_ = -1; // an eventfd that Stop signals, watched by every wait
+    platform::SocketHandle listener_ = platform::kNoSocket;
+    // Raised by Stop, watched by every wait; made anew by each Start and dropped by Stop only
+    // after every thread that watches it was joined.
+    std::unique_ptr<platform::SocketWake> wake_;
     uint16_t port_ = 0;
     int startError_ = 0;
     std::atomic<bool> stopping_{false}; // read by every thread without the lock, set by Stop
-    std::thread acceptThread_;          // joined by Stop before the descriptors it polls are closed
+    std::thread acceptThread_;          // joined by Stop before the sockets it waits on are closed
 
     // Guards everything below; held only for short bookkeeping, never while sending or waiting,
     // so a stalled connection never blocks another one or the test that reads the requests.
@@ -98,8 +102,8 @@ private:
     std::map<std::string, std::deque<Fault>> faults_;
     std::string requestLog_;
     std::vector<std::string> requests_;
-    std::vector<int> openConnections_;           // shut down by Stop to end blocked sends and reads
-    std::vector<std::thread> connectionThreads_; // one a connection, all joined by Stop
+    std::vector<platform::SocketHandle> openConnections_; // shut down by Stop to end blocked sends
+    std::vector<std::thread> connectionThreads_;          // one a connection, all joined by Stop
 };
 
 } // namespace sim
