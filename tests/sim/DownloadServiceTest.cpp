@@ -213,15 +213,19 @@ TEST(DownloadService, WrongBytesKeepTheLengthAndChangeEveryByte) {
         EXPECT_NE(body[i], "0123456789"[i]);
 }
 
+// The program, quoted for a command line; built into the same folder as this test program.
+std::string ServiceCommand() {
+    return platform::QuoteArgument(platform::GetExecutableDir() +
+                                   "/vigil-download-service" VIGIL_EXE_SUFFIX);
+}
+
 // The program, started as a user starts it: prints its port, serves a folder with a scripted
 // fault, records the requests, and ends cleanly when asked to.
 TEST(DownloadServiceProgram, ServesAFolderWithAFaultAndStopsWhenAsked) {
     TempFolder folder;
     std::string content = http_test::Pattern(100000);
     WriteFile(folder.File("f.bin"), content);
-    // Built into the same folder as this test program.
-    std::string program = platform::GetExecutableDir() + "/vigil-download-service" VIGIL_EXE_SUFFIX;
-    testsupport::ServiceProgram service(platform::QuoteArgument(program) + " --root " +
+    testsupport::ServiceProgram service(ServiceCommand() + " --root " +
                                         platform::QuoteArgument(folder.path()) +
                                         " --fault /f.bin:close_after:30000 --requests " +
                                         platform::QuoteArgument(folder.File("requests.txt")));
@@ -236,6 +240,44 @@ TEST(DownloadServiceProgram, ServesAFolderWithAFaultAndStopsWhenAsked) {
     EXPECT_NE(requests.find("Range: bytes=30000-\r\n"), std::string::npos);
 
     EXPECT_EQ(service.Stop(), 0);
+}
+
+// The program serves the catalogue file in each form with "{port}" filled in by the port it
+// printed; kept open after the answer, the connection still gives a complete reply.
+TEST(DownloadServiceProgram, ServesTheCatalogueInEachForm) {
+    TempFolder folder;
+    WriteFile(folder.File("c.json"), R"({"url":"http://127.0.0.1:{port}/f"})");
+    const struct {
+        const char* flag;
+        const char* form;
+    } cases[] = {
+        {"--catalogue", "plain"},
+        {"--catalogue", "gzip"},
+        {"--catalogue", "chunked_gzip"},
+        {"--keep-alive-catalogue", "gzip"},
+        {"--keep-alive-catalogue", "chunked_gzip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + " " + c.form);
+        testsupport::ServiceProgram service(
+            ServiceCommand() + " " + c.flag + " " +
+            platform::QuoteArgument(folder.File("c.json") + ":" + c.form));
+        ASSERT_GT(service.port(), 0);
+        std::string text =
+            R"({"url":"http://127.0.0.1:)" + std::to_string(service.port()) + R"(/f"})";
+        std::string expected = text;
+        if (std::string(c.form) != "plain")
+            expected = GzipBytes(text);
+        if (std::string(c.form) == "chunked_gzip") {
+            char size[16];
+            snprintf(size, sizeof size, "%zx\r\n", expected.size());
+            expected = size + expected + "\r\n0\r\n\r\n";
+        }
+        std::string header, body;
+        EXPECT_EQ(Get(service.Url(std::string(kCataloguePath)), header, body), 200);
+        EXPECT_EQ(body, expected);
+        EXPECT_EQ(service.Stop(), 0);
+    }
 }
 
 } // namespace
