@@ -426,6 +426,21 @@ bool IsOwnWindow(HWND window) {
     return FindRecord(window) != nullptr;
 }
 
+// Handles are already unique across processes here: the number is the handle.
+uint64_t WindowNumber(HWND window) {
+    return window;
+}
+
+HWND WindowFromNumber(uint64_t number) {
+    return number;
+}
+
+HWND WindowFromShortNumber(uint32_t low, int processId) {
+    if (processId <= 0)
+        return 0;
+    return (static_cast<HWND>(processId) << 32) | low;
+}
+
 std::string WindowServiceFolder() {
     return Folder();
 }
