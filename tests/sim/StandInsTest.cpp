@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <json/json.h>
 #include <string>
@@ -85,6 +84,7 @@ private:
 class StandInWorld {
 public:
     std::string path(const std::string& name) const { return dir_ / name; }
+    const std::string& folder() const { return dir_.path(); }
 
     // Writes the script; each program's "record" goes to NAME.jsonl in the folder.
     void Script(Json::Value script) {
@@ -130,6 +130,32 @@ private:
     SuiteValuesKept kept_;
 };
 
+// A program started for a test, ended by the test at the latest when it ends early, so no
+// stand-in outlives its test.
+class StartedProgram {
+public:
+    explicit StartedProgram(const std::string& commandLine)
+        : process_(platform::StartProcess(commandLine)) {}
+    ~StartedProgram() {
+        if (process_.valid() && !ended_) {
+            platform::TerminateProcess(process_, 1);
+            platform::WaitForProcess(process_, 10000);
+        }
+    }
+    bool valid() const { return process_.valid(); }
+    int pid() const { return process_.pid; }
+    // The exit code once it ended within `milliseconds`.
+    std::optional<int> Wait(uint32_t milliseconds) {
+        auto code = platform::WaitForProcess(process_, milliseconds);
+        ended_ = ended_ || code.has_value();
+        return code;
+    }
+
+private:
+    platform::ProcessHandle process_;
+    bool ended_ = false;
+};
+
 std::string Text16(const std::optional<std::u16string>& text) {
     return text ? platform::Utf16ToUtf8(*text) : "(none)";
 }
@@ -172,9 +198,7 @@ TEST(StandInsTest, TheSetupInstallsTheSuiteWithTheScriptedVersion) {
         EXPECT_EQ(runs[0]["argv"][1], "/VERYSILENT");
         EXPECT_TRUE(runs[0]["installed"].asBool());
         EXPECT_EQ(runs[0]["suitePath"], suite);
-        EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::u8path(runs[0]["cwd"].asString()),
-                                                std::filesystem::u8path(world.path(""))))
-            << runs[0]["cwd"];
+        EXPECT_EQ(runs[0]["cwd"], world.folder()) << "the folder it was started in";
 
         // The stamped suite is still a program that runs.
         platform::ProcessHandle help =
@@ -269,23 +293,22 @@ TEST(StandInsTest, TheSuiteWindowIsFoundByClassAndEndsOnTheForwardedQuit) {
         script["suite"]["stay"] = true;
         script["suite"]["exit"] = c.exitCode;
         world.Script(script);
-        platform::ProcessHandle suite =
-            platform::StartProcess(platform::QuoteArgument(Program("TarvoDesk.exe")));
+        StartedProgram suite(platform::QuoteArgument(Program("TarvoDesk.exe")));
         ASSERT_TRUE(suite.valid());
         platform::HWND window = 0;
         ASSERT_TRUE(Await([&] { return (window = platform::FindWindow("HOSTKIT_TV")) != 0; }))
             << "no window of class HOSTKIT_TV";
         uint32_t owner = 0;
         platform::GetWindowThreadProcessId(window, &owner);
-        EXPECT_EQ(owner, static_cast<uint32_t>(suite.pid));
+        EXPECT_EQ(owner, static_cast<uint32_t>(suite.pid()));
         ASSERT_TRUE(Await([&] { return world.Records("suite").size() == 1; }));
         EXPECT_EQ(world.Records("suite")[0]["window"].asUInt64(), platform::WindowNumber(window));
-        EXPECT_EQ(world.Records("suite")[0]["pid"], suite.pid);
+        EXPECT_EQ(world.Records("suite")[0]["pid"], suite.pid());
 
         for (uint32_t m : c.messages)
             EXPECT_TRUE(platform::PostMessage(window, m, 0, 0)) << m;
         // An exit code of -1 arrives as 255 on POSIX systems and whole on Windows.
-        auto code = platform::WaitForProcess(suite, 20000);
+        auto code = suite.Wait(20000);
         ASSERT_TRUE(code.has_value());
         EXPECT_EQ(*code & 0xFF, c.exitCode & 0xFF);
         EXPECT_FALSE(Await([] { return platform::FindWindow("HOSTKIT_TV") != 0; }, 0))
@@ -315,12 +338,13 @@ TEST(StandInsTest, TheSuiteTellsTheInstallerWindowThatItTookOver) {
     ASSERT_NE(installer.handle, 0u);
     std::string commandLine = app::BuildSuiteCommandLine(
         false, "00008030-001A2D3E0C38802E", world.path(""), platform::WindowNumber(installer.handle));
-    platform::ProcessHandle suite =
-        platform::StartProcess(platform::QuoteArgument(Program("TarvoDesk.exe")) + " " +
-                               app::EncodeCryptArgs(commandLine));
+    StartedProgram suite(platform::QuoteArgument(Program("TarvoDesk.exe")) + " " +
+                         app::EncodeCryptArgs(commandLine));
     ASSERT_TRUE(suite.valid());
     installer.PumpUntil([&] { return installer.takenOverBy != 0; });
     ASSERT_FALSE(installer.timedOut) << "no message 11264 from the suite";
+    // The suite writes its record after it posted the message.
+    ASSERT_TRUE(Await([&] { return world.Records("suite").size() == 1; }));
 
     // wParam is the number of the suite's window, which this process reaches it by.
     platform::HWND suiteWindow = platform::WindowFromNumber(installer.takenOverBy);
@@ -332,7 +356,7 @@ TEST(StandInsTest, TheSuiteTellsTheInstallerWindowThatItTookOver) {
     EXPECT_EQ(runs[0]["window"].asUInt64(), installer.takenOverBy);
 
     EXPECT_TRUE(platform::PostMessage(suiteWindow, kHostQuit, 0, 0));
-    EXPECT_EQ(platform::WaitForProcess(suite, 20000), 4);
+    EXPECT_EQ(suite.Wait(20000), 4);
 }
 
 TEST(StandInsTest, WindowNumbersLeadBackToTheirWindow) {
