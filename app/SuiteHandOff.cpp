@@ -15,7 +15,6 @@
 #include "platform/LastError.h"
 #include "platform/Module.h"
 #include "platform/Process.h"
-#include "platform/WindowService.h"
 
 namespace app {
 
@@ -161,8 +160,7 @@ int RunSuiteHandOff(const Catalogue& catalogue, const HandOffJob& job) {
         logging::Log("HandOff refuses device id %s", job.deviceId.c_str());
     } else if (laidOut) {
         std::string arguments = EncodeCryptArgs(
-            BuildSuiteCommandLine(job.enterprise, job.deviceId, executableDir,
-                                  platform::WindowNumber(job.mainWindow)));
+            BuildSuiteCommandLine(job.enterprise, job.deviceId, executableDir, job.mainWindow));
         result = RunAndWait(suitePath, arguments, catalogue.tempFolder());
     }
     ReportSuiteAnswer(result, suitePath);

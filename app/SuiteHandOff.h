@@ -46,8 +46,7 @@ bool IsPlainFileName(std::string_view name);
 std::string BuildInstallList(const std::vector<PackageRecord>& packages, std::string_view kind);
 
 // "%s /debmodel /Vigil /deviceid %s /currpath \"%s\" /hwnd %d": "/ent" or a single space, the
-// device id, the executable folder and the low 32 bits of the window as a signed number (the
-// caller passes the window's number for other processes, platform::WindowNumber).
+// device id, the executable folder and the low 32 bits of the window handle as a signed number.
 std::string BuildSuiteCommandLine(bool enterprise, std::string_view deviceId,
                                   std::string_view executableDir, platform::HWND mainWindow);
 

@@ -28,15 +28,9 @@ HWND FindWindow(std::string_view className);
 uint32_t GetWindowThreadProcessId(HWND window, uint32_t* processId);
 // Whether the window belongs to this process.
 bool IsOwnWindow(HWND window);
-// The number by which other processes know `window`: a message's wParam carries it whole, a
-// command line its low 32 bits. On POSIX systems it is the handle itself (whose upper half is the
-// owning process); on Windows the system's window handle, 0 for a window without one.
-uint64_t WindowNumber(HWND window);
-// The handle for the window that another process named by its whole number; 0 when no such
-// window is known.
-HWND WindowFromNumber(uint64_t number);
-// The handle for the window that process `processId` named by the low 32 bits of its number (as a
-// command line carries it); 0 when that process has no such window that can be known.
+// The handle of the window that process `processId` named by the low 32 bits of its handle (a
+// command line carries no more; a message's wParam carries the whole handle, which needs no
+// conversion). 0 when that process has no such window that can be known.
 HWND WindowFromShortNumber(uint32_t low, int processId);
 // The folder in use; empty when publishing is off.
 std::string WindowServiceFolder();

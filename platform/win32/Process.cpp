@@ -159,7 +159,8 @@ std::vector<ProcessEntry> ListProcesses() {
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry))
         if (entry.szExeFile[0])
-            processes.push_back({static_cast<int>(entry.th32ProcessID), win32::Narrow(entry.szExeFile)});
+            processes.push_back(
+                {static_cast<int>(entry.th32ProcessID), win32::Narrow(entry.szExeFile)});
     CloseHandle(snapshot);
     return processes;
 }

@@ -426,15 +426,7 @@ bool IsOwnWindow(HWND window) {
     return FindRecord(window) != nullptr;
 }
 
-// Handles are already unique across processes here: the number is the handle.
-uint64_t WindowNumber(HWND window) {
-    return window;
-}
-
-HWND WindowFromNumber(uint64_t number) {
-    return number;
-}
-
+// Handles are unique across processes here: their upper half is the owning process.
 HWND WindowFromShortNumber(uint32_t low, int processId) {
     if (processId <= 0)
         return 0;

@@ -18,14 +18,13 @@
 #else
 #define VIGIL_READ_ONLY_SECTION ".section .rodata\n"
 #endif
-asm(VIGIL_READ_ONLY_SECTION
-    ".balign 16\n"
-    ".global vigil_sim_suite_begin\n"
-    "vigil_sim_suite_begin:\n"
-    ".incbin \"" VIGIL_SIM_SUITE_BINARY "\"\n"
-    ".global vigil_sim_suite_end\n"
-    "vigil_sim_suite_end:\n"
-    ".text\n");
+asm(VIGIL_READ_ONLY_SECTION ".balign 16\n"
+                            ".global vigil_sim_suite_begin\n"
+                            "vigil_sim_suite_begin:\n"
+                            ".incbin \"" VIGIL_SIM_SUITE_BINARY "\"\n"
+                            ".global vigil_sim_suite_end\n"
+                            "vigil_sim_suite_end:\n"
+                            ".text\n");
 
 extern "C" const std::uint8_t vigil_sim_suite_begin[];
 extern "C" const std::uint8_t vigil_sim_suite_end[];

@@ -76,7 +76,7 @@ platform::HWND OpenSuiteWindow() {
     return platform::CreateWindow(options);
 }
 
-// The installer names its window by the low 32 bits of its number (a signed decimal); the
+// The installer names its window by the low 32 bits of its handle (a signed decimal); the
 // installer is the process that started the suite.
 platform::HWND InstallerWindow(const Json::Value& switches) {
     const Json::Value& text = switches["hwnd"];
@@ -161,9 +161,7 @@ int main(int argc, char** argv) {
     Json::Value script = sim::ReadStandInScript("suite");
     Json::Value record = sim::BasicRecord("suite", argc, argv);
     platform::HWND window = OpenSuiteWindow();
-    // The number other processes know the window by; the installer is told it in wParam.
-    uint64_t windowNumber = platform::WindowNumber(window);
-    record["window"] = static_cast<Json::UInt64>(windowNumber);
+    record["window"] = static_cast<Json::UInt64>(window);
 
     std::optional<std::string> decoded;
     for (int i = 1; i + 1 < argc; ++i)
@@ -177,7 +175,7 @@ int main(int argc, char** argv) {
             CheckHandOff(switches["currpath"].asString(), record);
         platform::HWND installer = InstallerWindow(switches);
         record["hostMessageSent"] =
-            installer != 0 && platform::PostMessage(installer, kHostTakesOver, windowNumber, 0);
+            installer != 0 && platform::PostMessage(installer, kHostTakesOver, window, 0);
     }
     bool stay = script["stay"].isBool() && script["stay"].asBool();
     // "linger": milliseconds the window stays open (as "stay", but ending by itself).

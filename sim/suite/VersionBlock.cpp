@@ -163,8 +163,8 @@ std::vector<uint8_t> BuildPeImage(const std::vector<uint8_t>& block) {
 }
 
 bool StampVersion(std::string& image, const std::vector<uint8_t>& block) {
-    auto place = platform::FindVersionBlock(
-        {reinterpret_cast<const uint8_t*>(image.data()), image.size()});
+    auto place =
+        platform::FindVersionBlock({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
     if (!place || block.size() > place->size)
         return false;
     std::copy(block.begin(), block.end(), image.begin() + place->offset);

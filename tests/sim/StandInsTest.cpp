@@ -57,8 +57,8 @@ class SuiteValuesKept {
 public:
     SuiteValuesKept() {
         for (auto name : {u"InstallPath", u"DebugMainFile"})
-            kept_.push_back({name, platform::RegReadString(platform::Hive::LocalMachine,
-                                                           kSuiteKey, name)});
+            kept_.push_back(
+                {name, platform::RegReadString(platform::Hive::LocalMachine, kSuiteKey, name)});
     }
     ~SuiteValuesKept() {
         for (const auto& [name, value] : kept_) {
@@ -91,8 +91,8 @@ public:
         for (const char* program : {"setup", "driver", "suite"})
             script[program]["record"] = RecordFile(program);
         Json::StreamWriterBuilder writer;
-        ASSERT_TRUE(platform::WriteFileAtomically(path("script.json"),
-                                                  Json::writeString(writer, script)));
+        ASSERT_TRUE(
+            platform::WriteFileAtomically(path("script.json"), Json::writeString(writer, script)));
     }
     std::vector<Json::Value> Records(const std::string& program) const {
         std::vector<Json::Value> records;
@@ -274,7 +274,7 @@ public:
     }
 
     platform::HWND handle = 0;
-    uint64_t takenOverBy = 0;
+    platform::HWND takenOverBy = 0;
     bool timedOut = false;
 };
 
@@ -302,7 +302,7 @@ TEST(StandInsTest, TheSuiteWindowIsFoundByClassAndEndsOnTheForwardedQuit) {
         platform::GetWindowThreadProcessId(window, &owner);
         EXPECT_EQ(owner, static_cast<uint32_t>(suite.pid()));
         ASSERT_TRUE(Await([&] { return world.Records("suite").size() == 1; }));
-        EXPECT_EQ(world.Records("suite")[0]["window"].asUInt64(), platform::WindowNumber(window));
+        EXPECT_EQ(world.Records("suite")[0]["window"].asUInt64(), window);
         EXPECT_EQ(world.Records("suite")[0]["pid"], suite.pid());
 
         for (uint32_t m : c.messages)
@@ -336,8 +336,8 @@ TEST(StandInsTest, TheSuiteTellsTheInstallerWindowThatItTookOver) {
     world.Script(script);
     InstallerWindow installer;
     ASSERT_NE(installer.handle, 0u);
-    std::string commandLine = app::BuildSuiteCommandLine(
-        false, "00008030-001A2D3E0C38802E", world.path(""), platform::WindowNumber(installer.handle));
+    std::string commandLine = app::BuildSuiteCommandLine(false, "00008030-001A2D3E0C38802E",
+                                                         world.path(""), installer.handle);
     StartedProgram suite(platform::QuoteArgument(Program("TarvoDesk.exe")) + " " +
                          app::EncodeCryptArgs(commandLine));
     ASSERT_TRUE(suite.valid());
@@ -346,8 +346,8 @@ TEST(StandInsTest, TheSuiteTellsTheInstallerWindowThatItTookOver) {
     // The suite writes its record after it posted the message.
     ASSERT_TRUE(Await([&] { return world.Records("suite").size() == 1; }));
 
-    // wParam is the number of the suite's window, which this process reaches it by.
-    platform::HWND suiteWindow = platform::WindowFromNumber(installer.takenOverBy);
+    // wParam is the suite's window, which this process reaches by that handle.
+    platform::HWND suiteWindow = installer.takenOverBy;
     EXPECT_EQ(suiteWindow, platform::FindWindow("HOSTKIT_TV"));
     auto runs = world.Records("suite");
     ASSERT_EQ(runs.size(), 1u);
@@ -359,24 +359,16 @@ TEST(StandInsTest, TheSuiteTellsTheInstallerWindowThatItTookOver) {
     EXPECT_EQ(suite.Wait(20000), 4);
 }
 
-TEST(StandInsTest, WindowNumbersLeadBackToTheirWindow) {
-    // A window's number names it again, for its own process only; a number that names no window
-    // names none.
+TEST(StandInsTest, AShortWindowNumberNamesAWindowOfItsProcessOnly) {
     InstallerWindow installer;
     ASSERT_NE(installer.handle, 0u);
-    uint64_t number = platform::WindowNumber(installer.handle);
-    ASSERT_NE(number, 0u);
-    EXPECT_EQ(platform::WindowFromNumber(number), installer.handle);
-    EXPECT_EQ(platform::WindowFromShortNumber(static_cast<uint32_t>(number),
-                                              platform::CurrentProcessId()),
-              installer.handle);
-    EXPECT_EQ(platform::WindowFromShortNumber(static_cast<uint32_t>(number), 0), 0u);
+    auto low = static_cast<uint32_t>(installer.handle);
+    EXPECT_EQ(platform::WindowFromShortNumber(low, platform::CurrentProcessId()), installer.handle);
+    EXPECT_EQ(platform::WindowFromShortNumber(low, 0), 0u);
 #ifdef _WIN32
-    // The system knows which process owns a window: a wrong owner gives no window.
-    EXPECT_EQ(platform::WindowFromShortNumber(static_cast<uint32_t>(number),
-                                              platform::CurrentProcessId() + 4),
-              0u);
-    EXPECT_EQ(platform::WindowFromNumber(0x7FFFFFF0u), 0u);
+    // The system knows which process owns a window: another owner, or no window, gives none.
+    EXPECT_EQ(platform::WindowFromShortNumber(low, platform::CurrentProcessId() + 4), 0u);
+    EXPECT_EQ(platform::WindowFromShortNumber(0x7FFFFFF0u, platform::CurrentProcessId()), 0u);
 #endif
 }
 
@@ -456,7 +448,8 @@ TEST(StandInsTest, TheSampleWorldServesTheProgramsOfThisBuild) {
         const Json::Value& entry = catalogue["dlurl"][c.key];
         EXPECT_EQ(entry["url"], std::string("http://127.0.0.1:{port}/") + c.file);
         EXPECT_EQ(entry["md5"], platform::FileMd5(Program(c.file))) << c.file;
-        EXPECT_EQ(platform::ReadWholeFile(world + "/" + c.file), platform::ReadWholeFile(Program(c.file)))
+        EXPECT_EQ(platform::ReadWholeFile(world + "/" + c.file),
+                  platform::ReadWholeFile(Program(c.file)))
             << c.file;
     }
 }

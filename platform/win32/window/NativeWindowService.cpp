@@ -106,29 +106,14 @@ bool IsOwnWindow(HWND window) {
     return FindRecord(window) != nullptr;
 }
 
-uint64_t WindowNumber(HWND window) {
-    if (IsForeignHandle(window))
-        return window & ~kForeignTag;
-    return NativeWindowOf(window);
-}
-
-HWND WindowFromNumber(uint64_t number) {
-    // System window handles carry 32 significant bits; the upper half is ignored.
-    auto native = static_cast<uintptr_t>(static_cast<uint32_t>(number));
-    if (native == 0 || !::IsWindow(reinterpret_cast<::HWND>(native)))
-        return 0;
-    if (HWND own = WindowOfNative(native))
-        return own;
-    return static_cast<HWND>(native) | kForeignTag;
-}
-
+// Handles are the system's windows (sign-extended 32-bit values), whoever owns them.
 HWND WindowFromShortNumber(uint32_t low, int processId) {
-    HWND window = WindowFromNumber(low);
-    if (window == 0 || processId <= 0)
+    auto handle = static_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(low)));
+    if (handle == 0 || processId <= 0 || !::IsWindow(SystemHandle(handle)))
         return 0;
-    uint32_t owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    return owner == static_cast<uint32_t>(processId) ? window : 0;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(SystemHandle(handle), &owner);
+    return owner == static_cast<DWORD>(processId) ? handle : 0;
 }
 
 // Publishing is the system's: there is no folder.
