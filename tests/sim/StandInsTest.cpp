@@ -26,6 +26,9 @@
 #include "platform/WindowService.h"
 #include "sim/suite/VersionBlock.h"
 #include "tests/support/TempDir.h"
+#ifdef _WIN32
+#include "tests/sim/SystemVersion.h"
+#endif
 
 namespace {
 
@@ -185,6 +188,12 @@ TEST(StandInsTest, TheSetupInstallsTheSuiteWithTheScriptedVersion) {
         std::string suite = world.path("Tarvo") + "/" +
                             (c.mainFile.empty() ? std::string("TarvoDesk.exe") : c.mainFile);
         EXPECT_EQ(platform::GetFileVersionText(suite), c.expected) << suite;
+#ifdef _WIN32
+        // The system reads the stamped resource too ("" stands for a cleared one).
+        EXPECT_EQ(testsupport::SystemFileVersion(suite).value_or(""),
+                  c.version ? c.version : "2, 0, 8, 0")
+            << suite;
+#endif
         EXPECT_EQ(Text16(platform::RegReadString(platform::Hive::LocalMachine, kSuiteKey,
                                                  u"InstallPath")),
                   world.path("Tarvo"));
