@@ -41,6 +41,10 @@ uint32_t RemoveService(std::u16string_view name);
 // service, which is always the case with the stand-in.
 bool RunAsService(std::u16string_view name);
 
+// True where services are the registry stand-in's (which SetServiceStandIn sets), false where
+// they are the system's.
+bool ServicesAreStandIns();
+
 // For tests and the simulated world: put a service in a state (Absent deletes its key's values).
 bool SetServiceStandIn(std::u16string_view name, ServiceState state, bool restricted = false,
                        uint32_t startError = 0);

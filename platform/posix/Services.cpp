@@ -81,6 +81,10 @@ bool RunAsService(std::u16string_view) {
     return false;
 }
 
+bool ServicesAreStandIns() {
+    return true;
+}
+
 bool SetServiceStandIn(std::u16string_view name, ServiceState state, bool restricted,
                        uint32_t startError) {
     std::u16string key = ServiceKey(name);

@@ -181,6 +181,10 @@ bool RunAsService(std::u16string_view name) {
     return StartServiceCtrlDispatcherW(table) != 0;
 }
 
+bool ServicesAreStandIns() {
+    return false;
+}
+
 bool SetServiceStandIn(std::u16string_view, ServiceState, bool, uint32_t) {
     // The system's services are real: nothing here fakes their state.
     SetLastError(ERROR_ACCESS_DENIED);
