@@ -21,6 +21,7 @@
 #include "platform/Md5.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/Services.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "platform/WindowService.h"
@@ -381,8 +382,29 @@ TEST(StandInsTest, AShortWindowNumberNamesAWindowOfItsProcessOnly) {
 #endif
 }
 
+#ifdef VIGIL_SIM_HAS_APPLE_SETUP
+// No simulated Apple support before and after the test: on Windows it is the system's service and
+// registry, which other tests expect without it.
+class NoAppleSupport {
+public:
+    NoAppleSupport() { Remove(); }
+    ~NoAppleSupport() { Remove(); }
+
+private:
+    static void Remove() {
+        platform::RemoveService(u"Apple Mobile Device");
+        for (auto key : {u"SOFTWARE\\Apple Inc.\\Apple Mobile Device Support",
+                         u"SOFTWARE\\Apple Inc.\\Apple Application Support"})
+            platform::RegDeleteKey(platform::Hive::LocalMachine, key);
+    }
+};
+#endif
+
 TEST(StandInsTest, TheDriverPackageRecordsItsRun) {
     StandInWorld world;
+#ifdef VIGIL_SIM_HAS_APPLE_SETUP
+    NoAppleSupport clean;
+#endif
     Json::Value script;
     script["driver"]["exit"] = 5;
     world.Script(script);
@@ -393,7 +415,8 @@ TEST(StandInsTest, TheDriverPackageRecordsItsRun) {
     ASSERT_EQ(runs[0]["argv"].size(), 2u);
     EXPECT_EQ(runs[0]["argv"][1], "/VERYSILENT");
 #ifdef VIGIL_SIM_HAS_APPLE_SETUP
-    EXPECT_TRUE(runs[0]["installed"].asBool());
+    EXPECT_TRUE(runs[0]["installed"].asBool()) << runs[0];
+    EXPECT_EQ(platform::QueryServiceState(u"Apple Mobile Device"), platform::ServiceState::Running);
     EXPECT_TRUE(platform::RegReadString(platform::Hive::LocalMachine,
                                         u"SOFTWARE\\Apple Inc.\\Apple Mobile Device Support",
                                         u"InstallDir"));
