@@ -48,6 +48,9 @@ int CloseSocket(SocketHandle socket);
 // Ends both directions of a connection without closing it: a send or receive blocked on it in
 // another thread returns (a server that stops). The socket still needs CloseSocket.
 void ShutdownSocket(SocketHandle socket);
+// A socket call's error code as a last-error value: the code itself where sockets share the
+// last error (Windows), the nearest Windows error number for an errno value elsewhere.
+uint32_t SocketErrorAsLastError(int code);
 
 // Sends bytes [offset, offset + count) of the file at `path`; the system copies file to socket
 // itself where it can. A file that cannot be opened or ends inside the range is Failed. A peer

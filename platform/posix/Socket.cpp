@@ -1,5 +1,7 @@
 #include "platform/Socket.h"
 
+#include "platform/LastError.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -251,6 +253,10 @@ WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeou
         if (ready == 0)
             return WaitOutcome::TimedOut;
     }
+}
+
+uint32_t SocketErrorAsLastError(int code) {
+    return ErrorFromErrno(code);
 }
 
 SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port, uint16_t wanted) {

@@ -253,6 +253,10 @@ WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeou
     return WaitOutcome::TimedOut;
 }
 
+uint32_t SocketErrorAsLastError(int code) {
+    return static_cast<uint32_t>(code); // Winsock's codes are last-error values
+}
+
 SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port, uint16_t wanted) {
     SocketResult opened = OpenTcpSocket(socket);
     if (!opened.ok())
