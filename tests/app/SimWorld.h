@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "app/Catalogue.h"
+#include "app/SuiteRegistration.h"
 #include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Services.h"
 #include "sim/download/DownloadScript.h"
 #include "sim/download/DownloadService.h"
 #include "tests/support/TempDir.h"
@@ -19,9 +22,18 @@ inline std::string SampleWorldFolder() {
     return VIGIL_BINARY_DIR "/sim/world";
 }
 
+// A path with '/' for every separator: a program reports its folder with the system's own.
+inline std::string ForwardSlashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
 class SimWorld {
 public:
     SimWorld() {
+        ClearSystemState();
         platform::CreateDirectory(exeDir());
         service_.SetRoot(SampleWorldFolder());
         std::string error;
@@ -34,6 +46,10 @@ public:
         options.downloadSleep = [](uint32_t) {};
         catalogue_ = std::make_unique<app::Catalogue>(options);
     }
+
+    ~SimWorld() { ClearSystemState(); }
+    SimWorld(const SimWorld&) = delete;
+    SimWorld& operator=(const SimWorld&) = delete;
 
     // The program's folder and its temporary folder.
     std::string exeDir() const { return dir_ / "program"; }
@@ -73,6 +89,25 @@ public:
     }
 
 private:
+    // On Windows the registry and the services are the system's, shared by every test: each
+    // world starts and ends without the suite's registration and the Apple support. Elsewhere
+    // every world has a stand-in of its own.
+    static void ClearSystemState() {
+#ifdef _WIN32
+        platform::HKEY suite = 0;
+        if (platform::RegOpenKeyEx(platform::Hive::LocalMachine, app::kSuiteKey,
+                                   platform::KEY_WRITE, &suite) == platform::ERROR_SUCCESS) {
+            platform::RegDeleteValue(suite, app::kSuiteInstallPathValue);
+            platform::RegDeleteValue(suite, app::kSuiteMainFileValue);
+            platform::RegCloseKey(suite);
+        }
+        platform::RemoveService(u"Apple Mobile Device");
+        for (auto key : {u"SOFTWARE\\Apple Inc.\\Apple Mobile Device Support",
+                         u"SOFTWARE\\Apple Inc.\\Apple Application Support"})
+            platform::RegDeleteKey(platform::Hive::LocalMachine, key);
+#endif
+    }
+
     TempDir dir_;
     ScopedEnv registry_{"VIGIL_REGISTRY", dir_ / "registry.json"};
     ScopedEnv script_{"VIGIL_SIM_SCRIPT", dir_ / "script.json"};
