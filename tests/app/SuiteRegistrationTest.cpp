@@ -15,6 +15,11 @@ using platform::Hive;
 
 class SuiteRegistrationTest : public ::testing::Test {
 protected:
+    // On Windows the registry is the system's, shared by every test: each test starts and ends
+    // without the suite's key.
+    void SetUp() override { platform::RegDeleteKey(Hive::LocalMachine, app::kSuiteKey); }
+    void TearDown() override { platform::RegDeleteKey(Hive::LocalMachine, app::kSuiteKey); }
+
     void Register(const std::string& folder, const std::string& mainFile) {
         ASSERT_TRUE(platform::RegWriteString(Hive::LocalMachine, app::kSuiteKey, u"InstallPath",
                                              platform::Utf8ToUtf16(folder)));
