@@ -14,6 +14,7 @@
 #include "platform/Services.h"
 #include "sim/download/DownloadScript.h"
 #include "sim/download/DownloadService.h"
+#include "tests/support/RegistryValuesSetAside.h"
 #include "tests/support/TempDir.h"
 
 namespace testsupport {
@@ -89,18 +90,11 @@ public:
     }
 
 private:
-    // On Windows the registry and the services are the system's, shared by every test: each
-    // world starts and ends without the suite's registration and the Apple support. Elsewhere
-    // every world has a stand-in of its own.
+    // On Windows the services and the registry are the system's, shared by every test: each
+    // world starts and ends without the Apple support (the suite's registration is set aside
+    // below). Elsewhere every world has a stand-in of its own.
     static void ClearSystemState() {
 #ifdef _WIN32
-        platform::HKEY suite = 0;
-        if (platform::RegOpenKeyEx(platform::Hive::LocalMachine, app::kSuiteKey,
-                                   platform::KEY_WRITE, &suite) == platform::ERROR_SUCCESS) {
-            platform::RegDeleteValue(suite, app::kSuiteInstallPathValue);
-            platform::RegDeleteValue(suite, app::kSuiteMainFileValue);
-            platform::RegCloseKey(suite);
-        }
         platform::RemoveService(u"Apple Mobile Device");
         for (auto key : {u"SOFTWARE\\Apple Inc.\\Apple Mobile Device Support",
                          u"SOFTWARE\\Apple Inc.\\Apple Application Support"})
@@ -112,6 +106,9 @@ private:
     ScopedEnv registry_{"VIGIL_REGISTRY", dir_ / "registry.json"};
     ScopedEnv script_{"VIGIL_SIM_SCRIPT", dir_ / "script.json"};
     ScopedEnv appdata_{"VIGIL_APPDATA", dir_ / "appdata"};
+    // The setup stand-in writes the suite's registration; the system's own is put back after.
+    RegistryValuesSetAside suiteValues_{app::kSuiteKey,
+                                        {app::kSuiteInstallPathValue, app::kSuiteMainFileValue}};
     sim::DownloadService service_;
     bool loadedService_ = false;
     std::unique_ptr<app::Catalogue> catalogue_;

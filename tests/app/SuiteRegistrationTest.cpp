@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "sim/suite/VersionBlock.h"
+#include "tests/support/RegistryValuesSetAside.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -15,11 +16,6 @@ using platform::Hive;
 
 class SuiteRegistrationTest : public ::testing::Test {
 protected:
-    // On Windows the registry is the system's, shared by every test: each test starts and ends
-    // without the suite's key.
-    void SetUp() override { platform::RegDeleteKey(Hive::LocalMachine, app::kSuiteKey); }
-    void TearDown() override { platform::RegDeleteKey(Hive::LocalMachine, app::kSuiteKey); }
-
     void Register(const std::string& folder, const std::string& mainFile) {
         ASSERT_TRUE(platform::RegWriteString(Hive::LocalMachine, app::kSuiteKey, u"InstallPath",
                                              platform::Utf8ToUtf16(folder)));
@@ -35,6 +31,8 @@ protected:
 
     testsupport::TempDir dir;
     testsupport::ScopedEnv registry{"VIGIL_REGISTRY", dir / "registry.json"};
+    // On Windows the registry is the system's: the suite's values are put aside meanwhile.
+    testsupport::RegistryValuesSetAside kept{app::kSuiteKey, {u"InstallPath", u"DebugMainFile"}};
 };
 
 TEST_F(SuiteRegistrationTest, TheSuiteCountsAsInstalledFromTheMinimumVersionOn) {
@@ -69,6 +67,10 @@ TEST_F(SuiteRegistrationTest, TheMainFileValueNamesTheProgram) {
 }
 
 TEST_F(SuiteRegistrationTest, WithoutTheKeyThePathIsLeftAlone) {
+    // The key also holds the start gate's value, which a system registry may have: it is put
+    // aside and the key removed while the test runs.
+    testsupport::RegistryValuesSetAside gate{app::kSuiteKey, {u"ForSafeCheck"}};
+    platform::RegDeleteKey(Hive::LocalMachine, app::kSuiteKey);
     std::string path = "untouched";
     EXPECT_FALSE(app::IsSuiteInstalled(&path));
     EXPECT_EQ(path, "untouched");

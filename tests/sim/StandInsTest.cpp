@@ -26,6 +26,7 @@
 #include "platform/Window.h"
 #include "platform/WindowService.h"
 #include "sim/suite/VersionBlock.h"
+#include "tests/support/RegistryValuesSetAside.h"
 #include "tests/support/TempDir.h"
 #ifdef _WIN32
 #include "tests/sim/SystemVersion.h"
@@ -55,33 +56,6 @@ bool Await(const std::function<bool()>& done, int seconds = 20) {
     }
     return true;
 }
-
-// The values the setup writes, kept and put back: on Windows the registry is the system's one.
-class SuiteValuesKept {
-public:
-    SuiteValuesKept() {
-        for (auto name : {u"InstallPath", u"DebugMainFile"})
-            kept_.push_back(
-                {name, platform::RegReadString(platform::Hive::LocalMachine, kSuiteKey, name)});
-    }
-    ~SuiteValuesKept() {
-        for (const auto& [name, value] : kept_) {
-            if (value) {
-                platform::RegWriteString(platform::Hive::LocalMachine, kSuiteKey, name, *value);
-                continue;
-            }
-            platform::HKEY key = nullptr;
-            if (platform::RegOpenKeyEx(platform::Hive::LocalMachine, kSuiteKey,
-                                       platform::KEY_ALL_ACCESS, &key) == platform::ERROR_SUCCESS) {
-                platform::RegDeleteValue(key, name);
-                platform::RegCloseKey(key);
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::u16string, std::optional<std::u16string>>> kept_;
-};
 
 // A folder of its own with the stand-ins' script, their records, a registry file (POSIX systems)
 // and a window folder on a headless display (POSIX systems; Windows has the system's windows).
@@ -131,7 +105,8 @@ private:
     ScopedEnv appdata_{"VIGIL_APPDATA", dir_ / "appdata"};
     ScopedEnv display_{"VIGIL_DISPLAY", "headless"};
     ScopedEnv windows_{"VIGIL_WINDOW_FOLDER", dir_ / "windows"};
-    SuiteValuesKept kept_;
+    // The values the setup writes, which on Windows are the system's.
+    testsupport::RegistryValuesSetAside kept_{kSuiteKey, {u"InstallPath", u"DebugMainFile"}};
 };
 
 // A program started for a test, ended by the test at the latest when it ends early, so no
@@ -382,7 +357,6 @@ TEST(StandInsTest, AShortWindowNumberNamesAWindowOfItsProcessOnly) {
 #endif
 }
 
-#ifdef VIGIL_SIM_HAS_APPLE_SETUP
 // No simulated Apple support before and after the test: on Windows it is the system's service and
 // registry, which other tests expect without it.
 class NoAppleSupport {
@@ -398,13 +372,10 @@ private:
             platform::RegDeleteKey(platform::Hive::LocalMachine, key);
     }
 };
-#endif
 
 TEST(StandInsTest, TheDriverPackageRecordsItsRun) {
     StandInWorld world;
-#ifdef VIGIL_SIM_HAS_APPLE_SETUP
     NoAppleSupport clean;
-#endif
     Json::Value script;
     script["driver"]["exit"] = 5;
     world.Script(script);
@@ -414,16 +385,11 @@ TEST(StandInsTest, TheDriverPackageRecordsItsRun) {
     EXPECT_EQ(runs[0]["program"], "driver");
     ASSERT_EQ(runs[0]["argv"].size(), 2u);
     EXPECT_EQ(runs[0]["argv"][1], "/VERYSILENT");
-#ifdef VIGIL_SIM_HAS_APPLE_SETUP
     EXPECT_TRUE(runs[0]["installed"].asBool()) << runs[0];
     EXPECT_EQ(platform::QueryServiceState(u"Apple Mobile Device"), platform::ServiceState::Running);
     EXPECT_TRUE(platform::RegReadString(platform::Hive::LocalMachine,
                                         u"SOFTWARE\\Apple Inc.\\Apple Mobile Device Support",
                                         u"InstallDir"));
-#else
-    // Built without the simulated Apple support: the run is recorded as not installed.
-    EXPECT_FALSE(runs[0]["installed"].asBool());
-#endif
 }
 
 TEST(StandInsTest, ProgramsCarryAVersionBlockThatCanBeStamped) {
