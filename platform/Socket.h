@@ -2,7 +2,6 @@
 // TCP stream sockets over IPv4, as the HTTP client and the device layer use them. Every call
 // reports what happened and, for a failure, the system's own error code, so callers can keep the
 // code the way they report it. Blocking sockets; waits are bounded by the time-outs given.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,41 +56,6 @@ uint32_t SocketErrorAsLastError(int code);
 // that went away is a failure, never a signal that ends the process.
 SocketResult SendFileRange(SocketHandle socket, const std::string& path, uint64_t offset,
                            uint64_t count);
-
-// A wake-up for socket waits, raised from any thread (a server that stops). Once raised it stays
-// raised: every wait that watches it, running or still to come, returns at once.
-class SocketWake {
-public:
-    SocketWake(); // ok() says whether the system gave what it needs
-    ~SocketWake();
-    SocketWake(const SocketWake&) = delete;
-    SocketWake& operator=(const SocketWake&) = delete;
-
-    bool ok() const { return watched_ != kNoSocket; }
-    // The system's error code when it is not ok.
-    int error() const { return error_; }
-    void Raise();
-    bool raised() const { return raised_; }
-    // What the waits watch: readable once raised.
-    SocketHandle watched() const { return watched_; }
-
-private:
-    SocketHandle watched_ = kNoSocket;
-    SocketHandle raiser_ = kNoSocket; // the end Raise writes to (the same one on some systems)
-    int error_ = 0;
-    std::atomic<bool> raised_{false}; // read and set from any thread; only the first Raise writes
-};
-
-enum class WaitOutcome {
-    Readable, // a receive or accept would not block: data, a connection, the peer's close, an error
-    Woken,    // the wake was raised (it wins over a readable socket)
-    TimedOut,
-    Failed,
-};
-
-// Waits until `socket` is readable, `wake` is raised or `timeoutMs` passes (negative: no limit).
-// `socket` may be kNoSocket: then only the wake and the time end the wait.
-WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeoutMs);
 
 // A socket listening on 127.0.0.1 at port `wanted` (0: an ephemeral one), whose number *port
 // receives (local servers: tests and the simulated world). On POSIX systems a port that a closed

@@ -2,17 +2,14 @@
 
 #include "platform/LastError.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -204,55 +201,6 @@ SocketResult SendFileRange(SocketHandle socket, const std::string& path, uint64_
         count -= static_cast<uint64_t>(sent);
     }
     return {};
-}
-
-SocketWake::SocketWake() {
-    // One eventfd is both ends: a write makes it readable until read, and nobody reads it.
-    int fd = eventfd(0, EFD_CLOEXEC);
-    if (fd < 0) {
-        error_ = errno;
-        return;
-    }
-    watched_ = raiser_ = fd;
-}
-
-SocketWake::~SocketWake() {
-    if (watched_ != kNoSocket)
-        close(Fd(watched_));
-}
-
-void SocketWake::Raise() {
-    if (raised_.exchange(true) || raiser_ == kNoSocket)
-        return;
-    uint64_t one = 1;
-    (void)!write(Fd(raiser_), &one, sizeof one);
-}
-
-WaitOutcome WaitReadable(SocketHandle socket, const SocketWake& wake, int timeoutMs) {
-    // A negative descriptor is skipped by poll: kNoSocket waits for the wake alone.
-    pollfd watch[2] = {{Fd(wake.watched()), POLLIN, 0}, {Fd(socket), POLLIN, 0}};
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int wait = -1;
-        if (timeoutMs >= 0)
-            wait = static_cast<int>(
-                std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         end - std::chrono::steady_clock::now())
-                                         .count()));
-        int ready = poll(watch, 2, wait);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return WaitOutcome::Failed;
-        if (wake.raised() || (watch[0].revents & POLLIN))
-            return WaitOutcome::Woken;
-        if (watch[1].revents & POLLNVAL)
-            return WaitOutcome::Failed;
-        if (watch[1].revents & (POLLIN | POLLHUP | POLLERR))
-            return WaitOutcome::Readable;
-        if (ready == 0)
-            return WaitOutcome::TimedOut;
-    }
 }
 
 uint32_t SocketErrorAsLastError(int code) {

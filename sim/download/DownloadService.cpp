@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/LocalSocket.h"
 #include "sim/download/BodySource.h"
 #include "sim/download/Response.h"
 
@@ -19,9 +20,9 @@ constexpr size_t kMaxHeaderBytes = 1 << 20;
 bool DownloadService::Start(uint16_t port) {
     Stop();
     stopping_ = false;
-    wake_ = std::make_unique<platform::SocketWake>();
-    if (!wake_->ok()) {
-        startError_ = wake_->error();
+    platform::SocketResult pair = platform::OpenSocketPair(&wakeWatched_, &wakeRaiser_);
+    if (!pair.ok()) {
+        startError_ = pair.code;
         return Stop(), false;
     }
     platform::SocketResult listening = platform::ListenLoopback(&listener_, &port_, port);
@@ -35,8 +36,8 @@ bool DownloadService::Start(uint16_t port) {
 
 void DownloadService::Stop() {
     stopping_ = true;
-    if (wake_)
-        wake_->Raise();
+    if (wakeRaiser_ != platform::kNoSocket)
+        platform::SendAll(wakeRaiser_, "!");
     if (acceptThread_.joinable()) {
         platform::ShutdownSocket(
             listener_); // ends an accept that a vanished connection left waiting
@@ -56,7 +57,11 @@ void DownloadService::Stop() {
     if (listener_ != platform::kNoSocket)
         platform::CloseSocket(listener_);
     listener_ = platform::kNoSocket;
-    wake_.reset();
+    for (platform::SocketHandle* end : {&wakeWatched_, &wakeRaiser_}) {
+        if (*end != platform::kNoSocket)
+            platform::CloseSocket(*end);
+        *end = platform::kNoSocket;
+    }
 }
 
 std::string DownloadService::Url(std::string_view path) const {
@@ -110,8 +115,8 @@ bool DownloadService::WaitForRequests(size_t count, int timeoutMs) const {
 
 void DownloadService::AcceptLoop() {
     while (!stopping_) {
-        if (platform::WaitReadable(listener_, *wake_, -1) != platform::WaitOutcome::Readable)
-            return; // woken by Stop, or the listener failed
+        if (!WaitReadable(listener_))
+            return; // stopped, or the listener failed
         platform::SocketHandle connection = platform::kNoSocket;
         // Waits no longer: the connection that made the listener readable may have gone again.
         if (!platform::AcceptConnection(listener_, &connection, 0).ok())
@@ -128,6 +133,14 @@ void DownloadService::AcceptLoop() {
     }
 }
 
+bool DownloadService::WaitReadable(platform::SocketHandle socket, int timeoutMs) {
+    platform::SocketHandle watched[2] = {wakeWatched_, socket};
+    bool readable[2] = {false, false};
+    size_t count = socket == platform::kNoSocket ? 1 : 2;
+    platform::SocketResult waited = platform::WaitReadable(watched, count, timeoutMs, readable);
+    return waited.ok() && !readable[0] && readable[1] && !stopping_;
+}
+
 bool DownloadService::Pause(int64_t ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -138,8 +151,7 @@ bool DownloadService::Pause(int64_t ms) {
             return false;
         if (left <= 0)
             return true;
-        platform::WaitReadable(platform::kNoSocket, *wake_,
-                               static_cast<int>(std::min<int64_t>(left, 1000)));
+        WaitReadable(platform::kNoSocket, static_cast<int>(std::min<int64_t>(left, 1000)));
     }
 }
 
@@ -151,7 +163,7 @@ bool DownloadService::ReadRequest(platform::SocketHandle connection, std::string
         if (headerEnd != std::string::npos &&
             static_cast<int64_t>(request.size() - headerEnd - 4) >= bodyBytes)
             return true;
-        if (platform::WaitReadable(connection, *wake_, -1) != platform::WaitOutcome::Readable)
+        if (!WaitReadable(connection))
             return false;
         platform::SocketResult got = platform::ReceiveSome(connection, piece, sizeof piece, 0);
         if (got.status == platform::SocketStatus::TimedOut)
@@ -219,7 +231,7 @@ void DownloadService::ForgetConnection(platform::SocketHandle connection) {
 void DownloadService::WaitForPeerClose(platform::SocketHandle connection) {
     char drain[4096];
     for (;;) {
-        if (platform::WaitReadable(connection, *wake_, -1) != platform::WaitOutcome::Readable)
+        if (!WaitReadable(connection))
             return;
         platform::SocketResult got = platform::ReceiveSome(connection, drain, sizeof drain, 0);
         if (!got.ok() && got.status != platform::SocketStatus::TimedOut)

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -84,10 +83,16 @@ private:
     // Reads and drops what the client sends until it closes the connection or Stop runs.
     void WaitForPeerClose(platform::SocketHandle connection);
 
+    // Waits until `socket` is readable (kNoSocket: until `timeoutMs` passes) or Stop runs; false
+    // when stopped or the wait failed.
+    bool WaitReadable(platform::SocketHandle socket, int timeoutMs = -1);
+
     platform::SocketHandle listener_ = platform::kNoSocket;
-    // Raised by Stop, watched by every wait; made anew by each Start and dropped by Stop only
-    // after every thread that watches it was joined.
-    std::unique_ptr<platform::SocketWake> wake_;
+    // A connected pair that every wait watches: Stop writes one byte to wakeRaiser_ that nobody
+    // reads, so wakeWatched_ stays readable and every wait, running or still to come, ends at
+    // once. Made by each Start; closed by Stop only after every thread that waits was joined.
+    platform::SocketHandle wakeWatched_ = platform::kNoSocket;
+    platform::SocketHandle wakeRaiser_ = platform::kNoSocket;
     uint16_t port_ = 0;
     int startError_ = 0;
     std::atomic<bool> stopping_{false}; // read by every thread without the lock, set by Stop

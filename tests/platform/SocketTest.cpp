@@ -112,51 +112,7 @@ std::string ReceiveUntilClosed(SocketHandle socket) {
     }
 }
 
-TEST(SocketWaitTest, ReadableOnDataACloseOrAConnectionAndWokenOnceRaised) {
-    SocketWake wake;
-    ASSERT_TRUE(wake.ok()) << wake.error();
-    Connection c;
-    EXPECT_EQ(WaitReadable(c.accepted, wake, 50), WaitOutcome::TimedOut);
-    EXPECT_EQ(WaitReadable(kNoSocket, wake, 50), WaitOutcome::TimedOut);
-    ASSERT_TRUE(SendAll(c.client, "x").ok());
-    EXPECT_EQ(WaitReadable(c.accepted, wake, 5000), WaitOutcome::Readable);
-    char buffer[4];
-    ASSERT_TRUE(ReceiveSome(c.accepted, buffer, sizeof buffer, 0).ok());
-    EXPECT_EQ(WaitReadable(c.accepted, wake, 50), WaitOutcome::TimedOut); // nothing left
-
-    // A connection waiting to be accepted makes a listener readable.
-    SocketHandle second = Connect(c.server.port);
-    EXPECT_EQ(WaitReadable(c.server.socket, wake, 5000), WaitOutcome::Readable);
-    CloseSocket(second);
-
-    ShutdownSocket(c.client); // the peer's close
-    EXPECT_EQ(WaitReadable(c.accepted, wake, 5000), WaitOutcome::Readable);
-    EXPECT_EQ(ReceiveSome(c.accepted, buffer, sizeof buffer, 0).status, SocketStatus::PeerClosed);
-
-    // Raised, it wins over a readable socket and stays raised for every later wait.
-    wake.Raise();
-    wake.Raise();
-    for (SocketHandle watched : {c.accepted, c.server.socket, kNoSocket})
-        EXPECT_EQ(WaitReadable(watched, wake, 5000), WaitOutcome::Woken);
-}
-
-TEST(SocketWaitTest, ARaiseFromAnotherThreadEndsAWaitWithoutLimit) {
-    SocketWake wake;
-    ASSERT_TRUE(wake.ok());
-    Connection c;
-    WaitOutcome outcomes[2] = {WaitOutcome::Failed, WaitOutcome::Failed};
-    std::thread waiters[2] = {
-        std::thread([&] { outcomes[0] = WaitReadable(c.accepted, wake, -1); }),
-        std::thread([&] { outcomes[1] = WaitReadable(kNoSocket, wake, -1); }),
-    };
-    wake.Raise();
-    for (std::thread& t : waiters)
-        t.join();
-    EXPECT_EQ(outcomes[0], WaitOutcome::Woken);
-    EXPECT_EQ(outcomes[1], WaitOutcome::Woken);
-}
-
-TEST(SocketWaitTest, ShutdownEndsASendBlockedOnAPeerThatDoesNotRead) {
+TEST(SocketTest, ShutdownEndsASendBlockedOnAPeerThatDoesNotRead) {
     Connection c;
     SocketResult sent;
     // Far more than the buffers of both ends hold: the send blocks until the shutdown.
