@@ -26,7 +26,7 @@ namespace {
 constexpr UINT kSendTimeoutMs = 5000;
 
 ::HWND SystemHandle(HWND window) {
-    return reinterpret_cast<::HWND>(window & ~kForeignTag);
+    return reinterpret_cast<::HWND>(window);
 }
 
 } // namespace
@@ -35,8 +35,13 @@ constexpr UINT kSendTimeoutMs = 5000;
 void PublishWindow(HWND, const std::string&) {}
 void UnpublishWindow(HWND) {}
 
+// Our windows carry their system window's handle and are registered with the queue; any other
+// live system window belongs to someone else (in practice another program), as on Windows.
 bool IsForeignHandle(HWND window) {
-    return (window & kForeignTag) != 0;
+    // System handles are 32-bit values (sign-extended); the queue's own registrations lie above.
+    const bool systemValue =
+        static_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(window))) == window;
+    return window != 0 && systemValue && !IsWindow(window) && ::IsWindow(SystemHandle(window));
 }
 
 bool PostRemoteMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -80,7 +85,7 @@ HWND FindWindow(std::string_view className) {
     ::GetWindowThreadProcessId(found, &pid);
     if (pid == ::GetCurrentProcessId())
         return 0; // a window of this process that is not one of ours (a console, a dialog)
-    return reinterpret_cast<HWND>(found) | kForeignTag;
+    return reinterpret_cast<HWND>(found);
 }
 
 uint32_t GetWindowThreadProcessId(HWND window, uint32_t* processId) {
@@ -99,6 +104,16 @@ uint32_t GetWindowThreadProcessId(HWND window, uint32_t* processId) {
 
 bool IsOwnWindow(HWND window) {
     return FindRecord(window) != nullptr;
+}
+
+// Handles are the system's windows (sign-extended 32-bit values), whoever owns them.
+HWND WindowFromShortNumber(uint32_t low, int processId) {
+    auto handle = static_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(low)));
+    if (handle == 0 || processId <= 0 || !::IsWindow(SystemHandle(handle)))
+        return 0;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(SystemHandle(handle), &owner);
+    return owner == static_cast<DWORD>(processId) ? handle : 0;
 }
 
 // Publishing is the system's: there is no folder.
