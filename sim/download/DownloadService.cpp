@@ -39,8 +39,8 @@ void DownloadService::Stop() {
     if (wakeRaiser_ != platform::kNoSocket)
         platform::SendAll(wakeRaiser_, "!");
     if (acceptThread_.joinable()) {
-        platform::ShutdownSocket(
-            listener_); // ends an accept that a vanished connection left waiting
+        // Ends an accept that a connection which vanished again left waiting.
+        platform::ShutdownSocket(listener_);
         acceptThread_.join();
     }
     std::vector<std::thread> threads;
