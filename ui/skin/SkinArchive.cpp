@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unzip.h>
 
@@ -106,9 +108,18 @@ SkinArchive::SkinArchive(std::span<const std::uint8_t> data) : bytes(data.begin(
 
 int OpenSkinArchive(platform::ModuleHandle) {
     // The resource table belongs to the executable; the module handle names it but is not needed
-    // to find it. The copy is never freed: the archive serves until the process ends.
+    // to find it. Copies serve until the process ends (frames may still read the one they were
+    // made from), so opening the same bytes again reuses their copy instead of making another.
+    // Only the thread that sets up the interface opens archives; the list is never destroyed,
+    // so no reader late in the process's exit finds its archive gone.
+    static auto& opened = *new std::vector<std::unique_ptr<SkinArchive>>;
     auto bytes = platform::FindResource(kSkinResourceType, kSkinResourceId);
-    gCurrent = new SkinArchive(bytes);
+    auto same = std::find_if(opened.begin(), opened.end(), [&](const auto& archive) {
+        return std::equal(archive->bytes.begin(), archive->bytes.end(), bytes.begin(), bytes.end());
+    });
+    if (same == opened.end())
+        same = opened.insert(opened.end(), std::make_unique<SkinArchive>(bytes));
+    gCurrent = same->get();
     return 1;
 }
 
