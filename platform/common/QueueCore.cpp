@@ -81,6 +81,15 @@ HWND RegisterWindow(WindowProc proc) {
     return handle;
 }
 
+bool window::RegisterWindowAs(HWND handle, WindowProc proc) {
+    State& q = TheState();
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (handle == 0 || q.windows.count(handle) != 0)
+        return false;
+    q.windows[handle] = std::move(proc);
+    return true;
+}
+
 void UnregisterWindow(HWND window) {
     State& q = TheState();
     std::lock_guard<std::mutex> guard(q.lock);

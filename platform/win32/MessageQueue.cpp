@@ -48,8 +48,10 @@ void Wake() {
         SetEvent(q.wake);
 }
 
+// Windows carry their system window's handle (a 32-bit value); the queue's other registrations
+// sit above 32 bits, so the two never meet.
 HWND MakeHandle(uint32_t serial) {
-    return serial;
+    return (HWND{1} << 40) | serial;
 }
 
 bool TerminationPending() {

@@ -55,6 +55,10 @@ public:
     virtual ~Backend() = default;
     virtual DisplayKind Kind() const = 0;
 
+    // Displays whose system windows other programs address (Windows) name the window: the
+    // record reaches CreateNative with handle 0 and leaves with the system window's handle,
+    // so the handle a program hands to another (a command line, a message) is the system's.
+    virtual bool NamesHandles() const { return false; }
     virtual bool CreateNative(WindowRecord& w) = 0;
     virtual void DestroyNative(WindowRecord& w) = 0;
     // The rectangle, visibility or iconic flag changed (parking is the backend's business).

@@ -8,10 +8,14 @@ namespace platform::window {
 bool TakePaintMessage(MSG* msg);
 bool PaintPending();
 
+// Registers `proc` under a handle the display chose (its system window's own); false when the
+// handle is 0 or taken (implemented by the queue).
+bool RegisterWindowAs(HWND handle, WindowProc proc);
+
 // Whether an event source has events read in and waiting for Pump (implemented by the queue).
 bool AnySourcePending();
 
-// Whether the handle names a window of another process (its upper half is not this process id).
+// Whether the handle names a window of another process (each window service has its rule).
 bool IsForeignHandle(HWND window);
 bool PostRemoteMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 LRESULT SendRemoteMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);

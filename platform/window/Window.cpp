@@ -289,7 +289,8 @@ HWND CreateWindow(const WindowOptions& options) {
     if (!backend)
         return Fail(ERROR_INVALID_HANDLE), 0;
     State& s = S();
-    HWND h = RegisterWindow(options.proc);
+    const bool named = backend->NamesHandles();
+    HWND h = named ? 0 : RegisterWindow(options.proc);
     auto record = std::make_unique<WindowRecord>();
     WindowRecord& w = *record;
     w.handle = h;
@@ -304,13 +305,26 @@ HWND CreateWindow(const WindowOptions& options) {
     w.imageWidth = w.Width();
     w.imageHeight = w.Height();
     w.image.assign(static_cast<size_t>(w.imageWidth) * w.imageHeight, 0);
-    s.windows[h] = std::move(record);
-    s.stacking.insert(s.stacking.begin(), h);
-    if (!backend->CreateNative(w)) {
-        s.windows.erase(h);
-        std::erase(s.stacking, h);
-        UnregisterWindow(h);
-        return Fail(ERROR_INVALID_HANDLE), 0;
+    if (named) {
+        // The system window first: its handle is the window's.
+        if (!backend->CreateNative(w))
+            return Fail(ERROR_INVALID_HANDLE), 0;
+        if (!RegisterWindowAs(w.handle, options.proc)) {
+            backend->DestroyNative(w);
+            return Fail(ERROR_INVALID_HANDLE), 0;
+        }
+        h = w.handle;
+        s.windows[h] = std::move(record);
+        s.stacking.insert(s.stacking.begin(), h);
+    } else {
+        s.windows[h] = std::move(record);
+        s.stacking.insert(s.stacking.begin(), h);
+        if (!backend->CreateNative(w)) {
+            s.windows.erase(h);
+            std::erase(s.stacking, h);
+            UnregisterWindow(h);
+            return Fail(ERROR_INVALID_HANDLE), 0;
+        }
     }
     UpdateParking(s, w);
     Restack(s);

@@ -118,6 +118,7 @@ TEST_F(WindowWin32Test, EveryWindowHasASystemWindowOfItsClassWithTheProgramIcon)
 
     ::HWND native = ::FindWindowW(L"HOSTKIT_IOS", nullptr);
     ASSERT_NE(native, nullptr);
+    EXPECT_EQ(w, reinterpret_cast<HWND>(native)) << "the handle other programs address it by";
     EXPECT_TRUE(::IsWindowVisible(native));
     EXPECT_NE(::GetWindowLongPtrW(native, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
     EXPECT_NE(::SendMessageW(native, WM_GETICON, ICON_BIG, 0), 0);
@@ -320,6 +321,12 @@ TEST_F(WindowWin32Test, AnotherProgramsWindowIsFoundAndMessagedThroughTheSystem)
     HWND own = Make("HOSTKIT_IOS", RECT{0, 0, 20, 20});
     ASSERT_NE(own, 0u);
     ASSERT_TRUE(PostMessage(tv, WM_USER + 9, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return SeenMessage(WM_USER + 7); }));
+    // A handle handed over as a number (as the installer names its window on the suite's
+    // command line) addresses the same window: the peer posts to the number it got.
+    EXPECT_EQ(tv, reinterpret_cast<HWND>(::FindWindowW(L"HOSTKIT_TV", nullptr)));
+    seen_.clear();
+    ASSERT_TRUE(PostMessage(tv, WM_USER + 8, own, 0));
     ASSERT_TRUE(PumpUntil([&] { return SeenMessage(WM_USER + 7); }));
 
     ASSERT_TRUE(TerminateProcess(peer, 1));

@@ -26,7 +26,7 @@ namespace {
 constexpr UINT kSendTimeoutMs = 5000;
 
 ::HWND SystemHandle(HWND window) {
-    return reinterpret_cast<::HWND>(window & ~kForeignTag);
+    return reinterpret_cast<::HWND>(window);
 }
 
 } // namespace
@@ -35,8 +35,13 @@ constexpr UINT kSendTimeoutMs = 5000;
 void PublishWindow(HWND, const std::string&) {}
 void UnpublishWindow(HWND) {}
 
+// Our windows carry their system window's handle and are registered with the queue; any other
+// live system window belongs to someone else (in practice another program), as on Windows.
 bool IsForeignHandle(HWND window) {
-    return (window & kForeignTag) != 0;
+    // System handles are 32-bit values (sign-extended); the queue's own registrations lie above.
+    const bool systemValue =
+        static_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(window))) == window;
+    return window != 0 && systemValue && !IsWindow(window) && ::IsWindow(SystemHandle(window));
 }
 
 bool PostRemoteMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -80,7 +85,7 @@ HWND FindWindow(std::string_view className) {
     ::GetWindowThreadProcessId(found, &pid);
     if (pid == ::GetCurrentProcessId())
         return 0; // a window of this process that is not one of ours (a console, a dialog)
-    return reinterpret_cast<HWND>(found) | kForeignTag;
+    return reinterpret_cast<HWND>(found);
 }
 
 uint32_t GetWindowThreadProcessId(HWND window, uint32_t* processId) {

@@ -12,8 +12,4 @@ uintptr_t NativeWindowOf(HWND window);
 // Our window behind a system window (0 when the system window is not one of ours).
 HWND WindowOfNative(uintptr_t native);
 
-// Handles of other programs' windows are their system handles with this bit set, so they never
-// meet the handles of this process's own windows.
-constexpr HWND kForeignTag = HWND{1} << 56;
-
 } // namespace platform::window

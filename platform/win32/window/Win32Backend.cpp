@@ -104,6 +104,9 @@ public:
 
     DisplayKind Kind() const override { return DisplayKind::Win32; }
 
+    // A window's handle is its system window's, the value other programs address it by.
+    bool NamesHandles() const override { return true; }
+
     bool CreateNative(WindowRecord& w) override {
         std::wstring cls = WideClass(w.className);
         if (!RegisterClassOnce(cls, w.classStyle))
@@ -118,6 +121,7 @@ public:
                                         nullptr, instance_, nullptr);
         if (!hwnd)
             return false;
+        w.handle = reinterpret_cast<HWND>(hwnd);
         Native& n = Natives()[hwnd];
         n.hwnd = hwnd;
         n.handle = w.handle;
