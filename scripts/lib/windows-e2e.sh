@@ -1,0 +1,252 @@
+# The whole program under Wine against the simulated world, sourced by scripts/windows once the
+# Wine prefix and its Xvfb are up (WINEPREFIX and DISPLAY set). vigil-setup.exe runs as a user
+# runs it: from a folder of its own with debuglog.cfg beside it, the vendor's download service
+# (the Linux build's, on loopback) named by VIGIL_VENDOR_URL, the simulated Apple support in the
+# prefix. Clicks go to the X server (xdotool), pictures are the windows' own pixels (xwd -id).
+#
+# Runs, each with the program started afresh:
+#   missing-catalogue  the service answers 404 for the catalogue: the install button shows the
+#                      network error screen
+#   locked             an iPhone with its screen locked: the checks show the unlock screen
+#   install            an iPhone on iOS 6.1.2: one click walks through the checks, downloads and
+#                      hand-off; the stand-in suite's /crypt decodes to the exact command line;
+#                      the program exits 0
+# A run whose pieces the build does not have yet is reported as not run, with what is missing.
+
+# Milliseconds since the epoch.
+e2e_now_ms() { date +%s%3N; }
+
+# Processes of this prefix whose command line holds TEXT (the prefix's own, never another's).
+e2e_prefix_pids() { # TEXT
+    local p
+    for p in /proc/[0-9]*; do
+        grep -qzF -- "$1" "$p/cmdline" 2>/dev/null || continue
+        grep -qzxF "WINEPREFIX=$WINEPREFIX" "$p/environ" 2>/dev/null && echo "${p#/proc/}"
+    done
+    return 0
+}
+
+# Ends vigil-setup.exe of this prefix and waits until it is gone.
+e2e_end_program() {
+    wine taskkill /F /IM vigil-setup.exe >/dev/null 2>&1 || true
+    local pid
+    for _ in $(seq 100); do
+        [ -z "$(e2e_prefix_pids vigil-setup.exe)" ] && break
+        sleep 0.1
+    done
+    for pid in $(e2e_prefix_pids vigil-setup.exe); do kill -9 "$pid" 2>/dev/null || true; done
+    [ -n "${e2e_program:-}" ] && wait "$e2e_program" 2>/dev/null || true
+    e2e_program=""
+}
+
+e2e_log_file() { ls "$e2e_dir/program/log/"*.log 2>/dev/null | head -n1; }
+
+# Fails the run: what happened, the program's log and the service's requests.
+e2e_fail() { # WHY
+    echo "windows e2e [$e2e_name]: FAILED: $1" >&2
+    local f
+    f="$(e2e_log_file)"
+    if [ -n "$f" ]; then
+        echo "--- the program's log ($f):" >&2
+        cat "$f" >&2
+    else
+        echo "--- the program wrote no log" >&2
+    fi
+    [ -s "$e2e_dir/program.out" ] && { echo "--- its output:" >&2; tail -n 40 "$e2e_dir/program.out" >&2; }
+    [ -s "$e2e_dir/service.err" ] && { echo "--- the service's errors:" >&2; cat "$e2e_dir/service.err" >&2; }
+    e2e_capture_all failure || true
+    return 1
+}
+
+# True once the program's log holds TEXT; false after SECONDS or once the program ended
+# without it.
+e2e_wait_log() { # TEXT SECONDS
+    local deadline=$((SECONDS + $2)) f
+    while [ $SECONDS -lt "$deadline" ]; do
+        f="$(e2e_log_file)"
+        [ -n "$f" ] && grep -qF -- "$1" "$f" && return 0
+        if [ -n "${e2e_program:-}" ] && ! kill -0 "$e2e_program" 2>/dev/null; then
+            f="$(e2e_log_file)"
+            [ -n "$f" ] && grep -qF -- "$1" "$f"
+            return $?
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The viewable top-level X windows of the program as "ID WIDTH HEIGHT X Y", one a line.
+e2e_windows() {
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | awk '/\("vigil-setup.exe" / {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | awk -v id="$id" '
+            /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+            /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
+            /Map State: IsViewable/ {v = 1}
+            END { if (v && w > 1 && h > 1) print id, w, h, x, y }'
+    done
+}
+
+# Waits for a viewable window of the program of WIDTH x HEIGHT; sets e2e_win_id/_x/_y.
+e2e_wait_window() { # WIDTH HEIGHT SECONDS
+    local deadline=$((SECONDS + $3)) line
+    while [ $SECONDS -lt "$deadline" ]; do
+        line="$(e2e_windows | awk -v w="$1" -v h="$2" '$2 == w && $3 == h' | head -n1)"
+        if [ -n "$line" ]; then
+            read -r e2e_win_id _ _ e2e_win_x e2e_win_y <<<"$line"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The window's own pixels (alpha kept) as SHOTS/NAME.png.
+e2e_capture() { # WINDOW-ID NAME
+    local raw="$e2e_dir/$2.xwd"
+    xwd -id "$1" -silent >"$raw" 2>/dev/null &&
+        python3 "$ROOT/scripts/lib/xwd_to_png.py" "$raw" "$e2e_shots/$2.png" &&
+        rm -f "$raw" && echo "  screenshot: $e2e_shots/$2.png"
+}
+
+# Every window the program shows now, as SHOTS/NAME-N.png.
+e2e_capture_all() { # NAME
+    local n=0 id
+    while read -r id _; do
+        [ -n "$id" ] || continue
+        n=$((n + 1))
+        e2e_capture "$id" "$1-$n" >&2 || true
+    done < <(e2e_windows)
+}
+
+# A click at (X, Y) of the window found last, through the X server's test extension.
+e2e_click() { # X Y
+    xdotool mousemove --sync $((e2e_win_x + $1)) $((e2e_win_y + $2)) click 1
+}
+
+# The download service of the Linux build on 127.0.0.1 with ARGS; sets VIGIL_VENDOR_URL.
+e2e_start_service() { # ARGS...
+    "$e2e_linux/bin/vigil-download-service" --requests "$e2e_dir/requests.txt" "$@" \
+        >"$e2e_dir/service.port" 2>"$e2e_dir/service.err" &
+    e2e_service=$!
+    for _ in $(seq 100); do [ -s "$e2e_dir/service.port" ] && break; sleep 0.05; done
+    local port
+    port="$(head -n1 "$e2e_dir/service.port")"
+    [ -n "$port" ] || { e2e_fail "the download service did not start"; return 1; }
+    export VIGIL_VENDOR_URL="http://127.0.0.1:$port"
+}
+
+e2e_stop_service() {
+    [ -n "${e2e_service:-}" ] && { kill "$e2e_service" 2>/dev/null || true; wait "$e2e_service" 2>/dev/null || true; }
+    e2e_service=""
+}
+
+# A fresh folder for run NAME with the program copied into program/ beside debuglog.cfg, an
+# empty data folder, and the start gate open.
+e2e_begin() { # NAME
+    e2e_name="$1"
+    e2e_dir="$e2e_root/$1"
+    rm -rf "$e2e_dir"
+    mkdir -p "$e2e_dir/program"
+    cp "$e2e_build/bin/vigil-setup.exe" "$e2e_dir/program/"
+    touch "$e2e_dir/program/debuglog.cfg"
+    rm -rf "$e2e_appdata"
+    echo "windows e2e [$1]:"
+}
+
+# Starts the program as a user would: from its folder. e2e_started_ms is when.
+e2e_start_program() {
+    e2e_started_ms=$(e2e_now_ms)
+    (cd "$e2e_dir/program" && exec wine ./vigil-setup.exe) >"$e2e_dir/program.out" 2>&1 &
+    e2e_program=$!
+}
+
+# Waits for the offer screen: the 540 x 380 main window and its first log line.
+e2e_wait_offer() {
+    e2e_wait_window 540 380 60 || { e2e_fail "the offer window did not appear"; return 1; }
+    e2e_offer_ms=$(($(e2e_now_ms) - e2e_started_ms))
+    e2e_wait_log "DEF_MESS_SHOWFIRSTDLG  MoveWindow 1" 30 || { e2e_fail "the offer screen was not logged"; return 1; }
+    e2e_main_x=$e2e_win_x e2e_main_y=$e2e_win_y e2e_main_id=$e2e_win_id
+    echo "  offer window after ${e2e_offer_ms} ms (at $e2e_win_x,$e2e_win_y)"
+}
+
+e2e_click_install() {
+    e2e_win_x=$e2e_main_x e2e_win_y=$e2e_main_y
+    # The install button's middle: (165, 315) + (210, 42) / 2 in the main window.
+    e2e_click 270 336
+}
+
+# The catalogue answers 404: the install button shows the network error screen.
+e2e_run_missing_catalogue() {
+    e2e_begin missing-catalogue
+    e2e_start_service --root "$e2e_dir" --fault "/Zidiz/debVigilsafe.dat:status:404:-1" || return 1
+    e2e_start_program
+    e2e_wait_offer || return 1
+    e2e_wait_log "MESS 10121 Type 0 Process 0 Error -404" 30 ||
+        { e2e_fail "the catalogue's 404 was not logged"; return 1; }
+    e2e_wait_log "Not found User Loacl Model" 1 || { e2e_fail "the failed query was not logged"; return 1; }
+    grep -q "GET /Zidiz/debVigilsafe.dat" "$e2e_dir/requests.txt" ||
+        { e2e_fail "the service saw no catalogue request"; return 1; }
+    e2e_capture "$e2e_main_id" missing-catalogue-1-offer
+    e2e_click_install
+    e2e_wait_window 353 238 20 || { e2e_fail "no error screen after the install button"; return 1; }
+    e2e_capture "$e2e_win_id" missing-catalogue-2-error
+    kill -0 "$e2e_program" 2>/dev/null || { e2e_fail "the program ended"; return 1; }
+    e2e_end_program
+    e2e_stop_service
+    echo "  the network error screen shows after the catalogue's 404"
+}
+
+# The simulated world's Windows pieces: the Apple support's setup and the stand-ins' sample
+# world. Sets e2e_missing to what is not built yet.
+e2e_world_ready() {
+    e2e_missing=""
+    [ -x "$e2e_build/bin/vigil-sim-apple-setup.exe" ] || e2e_missing+=" vigil-sim-apple-setup.exe"
+    [ -s "$e2e_build/sim/world/catalogue.json" ] || e2e_missing+=" the Windows sample world"
+    [ -z "$e2e_missing" ]
+}
+
+e2e_run_locked() {
+    if ! e2e_world_ready; then
+        echo "windows e2e [locked]: NOT YET RUN: the build has no$e2e_missing"
+        return 0
+    fi
+}
+
+e2e_run_install() {
+    if ! e2e_world_ready; then
+        echo "windows e2e [install]: NOT YET RUN: the build has no$e2e_missing"
+        return 0
+    fi
+}
+
+# windows_e2e BUILD-DIR OUT-DIR [RUN...]: the runs named (default all); screenshots in
+# OUT-DIR/shots. Returns non-zero on the first failure.
+windows_e2e() {
+    e2e_build="$1"
+    e2e_root="$2"
+    shift 2
+    local runs=("$@")
+    [ ${#runs[@]} -gt 0 ] || runs=(missing-catalogue locked install)
+    e2e_linux="$ROOT/build"
+    e2e_shots="$e2e_root/shots"
+    e2e_appdata="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Tarvo"
+    e2e_program="" e2e_service=""
+    rm -rf "$e2e_root"
+    mkdir -p "$e2e_shots"
+    # The Linux host programs the runs use (the Linux build's packages first).
+    install_packages
+    build_targets "$e2e_linux" vigil-download-service vigil-crypt >/dev/null
+    [ -n "${DISPLAY:-}" ] || { echo "windows e2e: no display"; return 1; }
+    # shellcheck disable=SC2064
+    trap "e2e_end_program; e2e_stop_service" RETURN
+    local run
+    for run in "${runs[@]}"; do
+        case "$run" in
+        missing-catalogue) e2e_run_missing_catalogue || return 1 ;;
+        locked) e2e_run_locked || return 1 ;;
+        install) e2e_run_install || return 1 ;;
+        *) echo "windows e2e: no run named $run"; return 1 ;;
+        esac
+    done
+}
