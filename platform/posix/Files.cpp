@@ -147,8 +147,13 @@ bool CreateParentFolders(std::string_view path, std::string* failedAt, std::stri
             err = S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
         else if (errno != ENOENT)
             err = errno;
-        else if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
-            err = errno; // EEXIST: another process made it first
+        else if (mkdir(prefix.c_str(), 0755) != 0) {
+            err = errno;
+            // EEXIST: another process made it first, or a link whose target is missing (stat
+            // said ENOENT) sits there; looking again tells the two apart.
+            if (err == EEXIST)
+                err = stat(prefix.c_str(), &st) == 0 ? (S_ISDIR(st.st_mode) ? 0 : ENOTDIR) : errno;
+        }
         if (err != 0) {
             if (failedAt)
                 *failedAt = prefix;

@@ -163,15 +163,24 @@ TEST(DirectoryMakerTest, NeverDeletesWhatIsInTheWay) {
 }
 
 #ifndef _WIN32
-// A link that points at itself cannot be looked through, whoever runs the maker (root included).
-// (POSIX links: the Windows equivalent needs a privilege of its own.)
+// A link that points at itself or at nothing cannot be looked through, whoever runs the maker
+// (root included); the failure names the link itself. (POSIX links: the Windows equivalent
+// needs a privilege of its own.)
 TEST(DirectoryMakerTest, AFolderThatCannotBeMadeNamesItsReason) {
-    testsupport::TempDir dir;
-    ASSERT_EQ(symlink((dir / "loop").c_str(), (dir / "loop").c_str()), 0);
-    std::string failedAt, reason;
-    EXPECT_FALSE(platform::CreateParentFolders(dir / "loop/inner/", &failedAt, &reason));
-    EXPECT_EQ(failedAt, dir / "loop");
-    EXPECT_EQ(reason, strerror(ELOOP));
+    const struct {
+        const char* link;
+        const char* target;
+        int error;
+    } cases[] = {{"loop", "loop", ELOOP}, {"dangling", "missing", ENOENT}};
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        ASSERT_EQ(symlink((dir / c.target).c_str(), (dir / c.link).c_str()), 0);
+        std::string failedAt, reason;
+        EXPECT_FALSE(platform::CreateParentFolders(dir / c.link + "/inner/", &failedAt, &reason));
+        EXPECT_EQ(failedAt, dir / c.link) << c.link;
+        EXPECT_EQ(reason, strerror(c.error)) << c.link;
+        EXPECT_FALSE(platform::PathExists(dir / c.target)) << c.link; // nothing made behind it
+    }
 }
 #endif
 
