@@ -1,14 +1,17 @@
 # Helpers shared by every folder's CMakeLists.
 
-# vigil_add_test(NAME [SHARES_SYSTEM_REGISTRY] SOURCES ... LIBS ...): one GoogleTest program,
-# each test a CTest case. SHARES_SYSTEM_REGISTRY: its tests write the registry, which on Windows
-# is the system's one for every test (elsewhere each test points the stand-in at its own file),
-# so there they run one at a time.
+# vigil_add_test(NAME [SHARES_SYSTEM_REGISTRY] [SHARES_SYSTEM_WINDOWS] SOURCES ... LIBS ...): one
+# GoogleTest program, each test a CTest case. SHARES_SYSTEM_REGISTRY: its tests write the
+# registry, which on Windows is the system's one for every test (elsewhere each test points the
+# stand-in at its own file). SHARES_SYSTEM_WINDOWS: its tests look other programs' windows up by
+# class, which on Windows finds every program's windows (elsewhere each test publishes into a
+# folder of its own). On Windows such tests run one at a time, under one lock: the discovered
+# tests' properties cannot carry a list of locks.
 function(vigil_add_test name)
-  cmake_parse_arguments(T "SHARES_SYSTEM_REGISTRY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SHARES_SYSTEM_REGISTRY;SHARES_SYSTEM_WINDOWS" "" "SOURCES;LIBS" ${ARGN})
   set(lock "")
-  if(WIN32 AND T_SHARES_SYSTEM_REGISTRY)
-    set(lock RESOURCE_LOCK system-registry)
+  if(WIN32 AND (T_SHARES_SYSTEM_REGISTRY OR T_SHARES_SYSTEM_WINDOWS))
+    set(lock RESOURCE_LOCK system-shared)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)

@@ -25,6 +25,14 @@ inline constexpr std::string_view kVersionLanguageBlock = "080404b0";
 // nullopt when the file has no version block or no such string.
 std::optional<std::string> ReadVersionString(std::span<const uint8_t> image,
                                              std::string_view language, std::string_view name);
+// Where the version block lies in the image bytes of a PE or ELF file: the whole space its carrier
+// gives it (the RT_VERSION resource's data, or the version section); nullopt when there is none.
+// Writers may replace those bytes with another block padded with zeros.
+struct VersionBlockPlace {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+};
+std::optional<VersionBlockPlace> FindVersionBlock(std::span<const uint8_t> image);
 // The same from a VS_VERSIONINFO block alone.
 std::optional<std::string> ReadVersionStringFromBlock(std::span<const uint8_t> block,
                                                       std::string_view language,

@@ -43,6 +43,12 @@ std::optional<std::string> ReadWholeFile(std::string_view path);
 // Writes a temporary file beside the target and renames it into place, so readers never see a
 // torn file. A path that is a symbolic link is written at the link's target; the link stays.
 bool WriteFileAtomically(std::string_view path, std::string_view bytes);
+// Appends `bytes` to the file (made when missing) in one write in append mode, so the lines of
+// several programs appending one after another never mix. False with the last error set.
+bool AppendToFile(std::string_view path, std::string_view bytes);
+
+// The process's working folder (with this platform's separators); empty when it cannot be read.
+std::string CurrentDirectory();
 
 // Converts '\\' separators to this platform's '/'.
 std::string NativePath(std::string_view path);

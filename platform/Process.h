@@ -48,6 +48,10 @@ bool TerminateProcessById(int pid, uint32_t exitCode);
 // instead of ending the whole process with a signal.
 void IgnoreFileSizeLimitSignal();
 
+// The id of this process, and of the process that started it (0 when the system cannot tell).
+int CurrentProcessId();
+int ParentProcessId();
+
 // Names (file names without folders) of the running processes, from /proc.
 std::vector<std::string> ListProcessNames();
 

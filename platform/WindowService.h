@@ -28,6 +28,10 @@ HWND FindWindow(std::string_view className);
 uint32_t GetWindowThreadProcessId(HWND window, uint32_t* processId);
 // Whether the window belongs to this process.
 bool IsOwnWindow(HWND window);
+// The handle of the window that process `processId` named by the low 32 bits of its handle (a
+// command line carries no more; a message's wParam carries the whole handle, which needs no
+// conversion). 0 when that process has no such window that can be known.
+HWND WindowFromShortNumber(uint32_t low, int processId);
 // The folder in use; empty when publishing is off.
 std::string WindowServiceFolder();
 

@@ -19,7 +19,7 @@ struct Files {
         folder = mkdtemp(pattern) ? pattern : "";
         native = folder + "/TarvoDesk.exe";
         std::filesystem::copy_file(VIGIL_BENCH_SUITE, native);
-        sim::StampElfVersion(native, sim::BuildVersionInfo("2, 0, 8, 0"));
+        sim::StampFileVersion(native, sim::BuildVersionInfo("2, 0, 8, 0"));
         pe = folder + "/Setup.exe";
         auto image = sim::BuildPeImage(sim::BuildVersionInfo("2, 0, 7, 6"));
         image.resize(512 * 1024, 0); // a program-sized file

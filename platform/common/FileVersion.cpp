@@ -273,8 +273,7 @@ std::optional<std::string> ReadVersionStringFromBlock(std::span<const uint8_t> b
     return Utf16ToUtf8(text);
 }
 
-std::optional<std::string> ReadVersionString(std::span<const uint8_t> image,
-                                             std::string_view language, std::string_view name) {
+std::optional<VersionBlockPlace> FindVersionBlock(std::span<const uint8_t> image) {
     ByteReader reader(image);
     std::span<const uint8_t> block;
     if (reader.U16(0) == 0x5A4Du) // "MZ"
@@ -283,7 +282,15 @@ std::optional<std::string> ReadVersionString(std::span<const uint8_t> image,
         block = FindElfVersionBlock(reader);
     if (block.empty())
         return std::nullopt;
-    return ReadVersionStringFromBlock(block, language, name);
+    return VersionBlockPlace{static_cast<uint64_t>(block.data() - image.data()), block.size()};
+}
+
+std::optional<std::string> ReadVersionString(std::span<const uint8_t> image,
+                                             std::string_view language, std::string_view name) {
+    auto place = FindVersionBlock(image);
+    if (!place)
+        return std::nullopt;
+    return ReadVersionStringFromBlock(image.subspan(place->offset, place->size), language, name);
 }
 
 std::string GetFileVersionText(std::string_view path) {

@@ -250,4 +250,38 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
     return true;
 }
 
+bool AppendToFile(std::string_view path, std::string_view bytes) {
+    int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Fail();
+    ssize_t w;
+    do {
+        w = write(fd, bytes.data(), bytes.size());
+    } while (w < 0 && errno == EINTR);
+    if (w < 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return Fail();
+    }
+    if (close(fd) != 0)
+        return Fail();
+    if (w != static_cast<ssize_t>(bytes.size())) {
+        errno = ENOSPC; // a short write of a regular file: the disk or the size limit is full
+        return Fail();
+    }
+    return true;
+}
+
+std::string CurrentDirectory() {
+    std::string folder(4096, '\0');
+    while (!getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE || folder.size() > (1u << 20))
+            return {};
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(strlen(folder.c_str()));
+    return folder;
+}
+
 } // namespace platform

@@ -152,4 +152,12 @@ std::vector<std::string> ListProcessNames() {
     return names;
 }
 
+int CurrentProcessId() {
+    return static_cast<int>(getpid());
+}
+
+int ParentProcessId() {
+    return static_cast<int>(getppid());
+}
+
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/LastError.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -49,6 +50,39 @@ uint32_t StartServiceByName(std::u16string_view name) {
     return RegWriteString(Hive::LocalMachine, ServiceKey(name), u"State", u"running")
                ? ERROR_SUCCESS
                : ERROR_WRITE_FAULT;
+}
+
+uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& programPath) {
+    bool known = ServiceExists(name);
+    bool written =
+        (known || RegWriteString(Hive::LocalMachine, ServiceKey(name), u"State", u"stopped")) &&
+        RegWriteString(Hive::LocalMachine, ServiceKey(name), u"Program", Utf8ToUtf16(programPath));
+    return written ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+uint32_t StopServiceByName(std::u16string_view name) {
+    if (!ServiceExists(name))
+        return ERROR_SERVICE_DOES_NOT_EXIST;
+    if (!CanControlService(name))
+        return ERROR_ACCESS_DENIED;
+    return RegWriteString(Hive::LocalMachine, ServiceKey(name), u"State", u"stopped")
+               ? ERROR_SUCCESS
+               : ERROR_WRITE_FAULT;
+}
+
+uint32_t RemoveService(std::u16string_view name) {
+    long rc = RegDeleteKey(Hive::LocalMachine, ServiceKey(name));
+    return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<uint32_t>(rc);
+}
+
+bool RunAsService(std::u16string_view) {
+    // Nothing here starts programs as services.
+    SetLastError(ERROR_FAILED_SERVICE_CONTROLLER_CONNECT);
+    return false;
+}
+
+bool ServicesAreStandIns() {
+    return true;
 }
 
 bool SetServiceStandIn(std::u16string_view name, ServiceState state, bool restricted,

@@ -8,19 +8,6 @@
 namespace platform {
 
 namespace {
-std::string SystemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = n ? win32::Narrow(std::wstring_view(text, n)) : std::string{};
-    if (text)
-        LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    return message.empty() ? "loader error " + std::to_string(code) : message;
-}
-
 // The system loader's own entry, which takes the search path as an argument.
 using LdrLoadDllFn = LONG(NTAPI*)(const wchar_t* searchPath, ULONG* flags, UNICODE_STRING* name,
                                   void** handle);
@@ -32,7 +19,7 @@ void* OpenDynamicLibrary(const std::string& path, std::string* error) {
     HMODULE library =
         LoadLibraryExW(win32::WidePath(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library && error)
-        *error = SystemMessage(::GetLastError());
+        *error = win32::SystemMessage(::GetLastError());
     return reinterpret_cast<void*>(library);
 }
 
@@ -68,7 +55,7 @@ void* LoadLibraryFromSearchPath(std::string_view fileName, std::string_view sear
         using ToDosErrorFn = ULONG(NTAPI*)(LONG);
         static const auto toDos = reinterpret_cast<ToDosErrorFn>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
-        *error = SystemMessage(toDos ? toDos(status) : static_cast<DWORD>(status));
+        *error = win32::SystemMessage(toDos ? toDos(status) : static_cast<DWORD>(status));
     }
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return nullptr;

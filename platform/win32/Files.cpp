@@ -154,7 +154,7 @@ std::optional<std::string> ReadWholeFile(std::string_view path) {
 
 bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
     std::wstring target = win32::WidePath(path);
-    std::wstring temp = target + L".tmp." + std::to_wstring(GetCurrentProcessId());
+    std::wstring temp = target + L".tmp." + std::to_wstring(::GetCurrentProcessId());
     {
         FileHandle f;
         f.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -191,6 +191,40 @@ bool WriteFileAtomically(std::string_view path, std::string_view bytes) {
         return false;
     }
     return true;
+}
+
+bool AppendToFile(std::string_view path, std::string_view bytes) {
+    if (bytes.size() > MAXDWORD) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    // Append-only access: the system moves every write to the end of the file.
+    FileHandle f;
+    f.h = CreateFileW(win32::WidePath(path).c_str(), FILE_APPEND_DATA,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f.h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    if (!WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        return false;
+    if (written != bytes.size()) {
+        ::SetLastError(ERROR_HANDLE_DISK_FULL);
+        return false;
+    }
+    return true;
+}
+
+std::string CurrentDirectory() {
+    DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0)
+        return {};
+    std::wstring folder(needed, L'\0');
+    DWORD length = GetCurrentDirectoryW(needed, folder.data());
+    if (length == 0 || length >= needed)
+        return {};
+    folder.resize(length);
+    return win32::Narrow(folder);
 }
 
 } // namespace platform

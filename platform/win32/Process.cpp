@@ -133,7 +133,7 @@ bool StartDetachedProcess(std::string_view commandLine, std::string_view working
 }
 
 bool TerminateProcessById(int pid, uint32_t exitCode) {
-    if (pid <= 0 || static_cast<DWORD>(pid) == GetCurrentProcessId()) {
+    if (pid <= 0 || static_cast<DWORD>(pid) == ::GetCurrentProcessId()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -159,7 +159,8 @@ std::vector<ProcessEntry> ListProcesses() {
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry))
         if (entry.szExeFile[0])
-            processes.push_back({static_cast<int>(entry.th32ProcessID), win32::Narrow(entry.szExeFile)});
+            processes.push_back(
+                {static_cast<int>(entry.th32ProcessID), win32::Narrow(entry.szExeFile)});
     CloseHandle(snapshot);
     return processes;
 }
@@ -177,6 +178,29 @@ std::vector<std::string> ListProcessNames() {
             names.push_back(win32::Narrow(entry.szExeFile));
     CloseHandle(snapshot);
     return names;
+}
+
+int CurrentProcessId() {
+    return static_cast<int>(::GetCurrentProcessId());
+}
+
+int ParentProcessId() {
+    // The system keeps the parent's id in each process entry (it may since have ended).
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD self = ::GetCurrentProcessId();
+    int parent = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == self) {
+            parent = static_cast<int>(entry.th32ParentProcessID);
+            break;
+        }
+    CloseHandle(snapshot);
+    return parent;
 }
 
 } // namespace platform

@@ -101,4 +101,8 @@ std::string RegistryFilePath() {
     return {}; // the system keeps the registry
 }
 
+std::string RegistryLastFailure() {
+    return {}; // no file to describe: the system's error number is the last error
+}
+
 } // namespace platform

@@ -47,5 +47,7 @@ std::string Narrow(std::wstring_view wide);
 std::wstring Wide16(std::u16string_view text);
 // '/' separators turned into '\\' for the system calls (both are accepted by the callers).
 std::wstring WidePath(std::string_view utf8);
+// The system's text for an error number, without the line break; "error N" when it has none.
+std::string SystemMessage(DWORD code);
 
 } // namespace platform::win32

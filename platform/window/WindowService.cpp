@@ -426,6 +426,13 @@ bool IsOwnWindow(HWND window) {
     return FindRecord(window) != nullptr;
 }
 
+// Handles are unique across processes here: their upper half is the owning process.
+HWND WindowFromShortNumber(uint32_t low, int processId) {
+    if (processId <= 0)
+        return 0;
+    return (static_cast<HWND>(processId) << 32) | low;
+}
+
 std::string WindowServiceFolder() {
     return Folder();
 }

@@ -1,5 +1,5 @@
 # Cross-builds the libraries the Windows build links (zlib, minizip, libpng, libjpeg-turbo,
-# jsoncpp, FreeType, GoogleTest) as static mingw-w64 libraries from Debian's own sources, into
+# jsoncpp, FreeType, GoogleTest, libplist) as static mingw-w64 libraries from Debian's own sources, into
 # one folder a set of versions:
 #
 #   $VIGIL_WINDOWS_CACHE/deps-<key>/{include,lib,lib/pkgconfig}
@@ -9,7 +9,7 @@
 # nothing. Sources come through a private apt state (its own deb-src list, index and download
 # folder under the cache), which leaves the system's apt setup untouched. Source it; do not run it.
 
-WINDOWS_DEPS_RECIPE=2
+WINDOWS_DEPS_RECIPE=3
 WIN_TRIPLE=x86_64-w64-mingw32
 
 # Source package and the installed package whose version it should match.
@@ -21,6 +21,7 @@ WINDOWS_DEPS=(
     "libjsoncpp libjsoncpp-dev"
     "freetype libfreetype-dev"
     "googletest libgtest-dev"
+    "libplist libplist-dev"
 )
 
 # Prints "source=version" for each library, from the installed packages.
@@ -127,6 +128,18 @@ Requires: zlib
 Libs: -L\${libdir} -lminizip
 Cflags: -I\${includedir}
 PC
+    cat >"$prefix/lib/pkgconfig/libplist-2.0.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: libplist
+Description: A library to handle Apple Property Lists whereas they are binary or XML
+Version: 2.2.0
+Libs: -L\${libdir} -lplist-2.0
+Libs.private: -lpthread
+Cflags: -I\${includedir}
+PC
 }
 
 # Builds every library into $VIGIL_WINDOWS_CACHE/deps-<key>, unless it is there; sets WINDOWS_DEPS_DIR.
@@ -172,6 +185,20 @@ build_windows_deps() {
     done
     "$WIN_TRIPLE-ar" rcs "$prefix/lib/libminizip.a" "$work/b-minizip"/*.o
     cp "$mz/ioapi.h" "$mz/unzip.h" "$prefix/include/minizip/"
+    # libplist (the C library only, no tools, no C++ wrapper), compiled directly: the source
+    # comes without its generated build files. WIN32 is undefined so that it builds as on other
+    # systems (pthread_once and a constructor instead of a DllMain of its own, no dllexport):
+    # linked statically into the replacement CoreFoundation DLL, it adds no exports and no
+    # entry point there.
+    local pl="${srcdir[libplist]}"
+    mkdir -p "$work/b-plist" "$prefix/include/plist"
+    for c in src/base64 src/bytearray src/hashtable src/ptrarray src/time64 src/xplist src/bplist \
+        src/plist libcnary/node libcnary/node_list; do
+        "$WIN_TRIPLE-gcc-posix" -O2 -UWIN32 -D__LITTLE_ENDIAN__=1 -I"$pl/include" -I"$pl/src" \
+            -I"$pl/libcnary/include" -c "$pl/$c.c" -o "$work/b-plist/$(basename "$c").o"
+    done
+    "$WIN_TRIPLE-ar" rcs "$prefix/lib/libplist-2.0.a" "$work/b-plist"/*.o
+    cp "$pl/include/plist/plist.h" "$prefix/include/plist/"
     write_pc_files "$prefix"
 
     cross_cmake "${srcdir[libpng1.6]}" "$work/b-png" "$prefix" -DPNG_SHARED=OFF -DPNG_TESTS=OFF \

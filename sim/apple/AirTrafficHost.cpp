@@ -2,7 +2,8 @@
 // so that a bound slot of it can be seen.
 #include <cstdint>
 
-extern "C" __attribute__((visibility("default"))) uint32_t
-ATHostConnectionGetCurrentSessionNumber(void*) {
+#include "sim/apple/CFObject.h"
+
+SIM_EXPORT uint32_t ATHostConnectionGetCurrentSessionNumber(void*) {
     return 0;
 }

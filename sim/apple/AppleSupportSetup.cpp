@@ -1,19 +1,58 @@
 #include "sim/apple/AppleSupportSetup.h"
 
-#include <cerrno>
+#include <algorithm>
 
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
+#include "platform/LastError.h"
+#include "platform/LocalSocket.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 
 namespace sim {
 
+namespace {
+
+constexpr std::u16string_view kService = u"Apple Mobile Device";
+
+// Where services are stand-ins, every state is modelled (rights included). Elsewhere the service
+// is a real one of the system, running the simulated world's service program; who may start it
+// is the system's business there, so a restricted service cannot be made.
+bool SetDeviceService(const AppleSupportOptions& options) {
+    using platform::ServiceState;
+    if (platform::ServicesAreStandIns())
+        return platform::SetServiceStandIn(kService, options.service, options.serviceRestricted);
+    if (options.serviceRestricted) {
+        platform::SetLastError(platform::ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (options.service == ServiceState::Absent)
+        return platform::RemoveService(kService) == platform::ERROR_SUCCESS;
+    if (platform::RegisterServiceProgram(kService, SimulatedAppleServiceProgram()) !=
+        platform::ERROR_SUCCESS)
+        return false;
+    if (options.service == ServiceState::Stopped)
+        return platform::StopServiceByName(kService) == platform::ERROR_SUCCESS;
+    uint32_t rc = platform::StartServiceByName(kService);
+    return rc == platform::ERROR_SUCCESS || rc == platform::ERROR_SERVICE_ALREADY_RUNNING;
+}
+
+// A build folder in the system's own spelling (on Windows the build machine's root is drive Z:
+// under Wine, and separators are '\\').
+std::string SystemPath(std::string path) {
+#ifdef _WIN32
+    path = "Z:" + path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
+} // namespace
+
 std::string SimulatedAppleFolder() {
-    return VIGIL_SIM_APPLE_DIR;
+    return SystemPath(VIGIL_SIM_APPLE_DIR);
+}
+
+std::string SimulatedAppleServiceProgram() {
+    return SystemPath(VIGIL_SIM_APPLE_SERVICE);
 }
 
 bool InstallAppleSupport(const AppleSupportOptions& options) {
@@ -30,8 +69,7 @@ bool InstallAppleSupport(const AppleSupportOptions& options) {
                  options.deviceSupportFolder) &&
            write(u"SOFTWARE\\Apple Inc.\\Apple Application Support",
                  options.applicationSupportFolder) &&
-           platform::SetServiceStandIn(u"Apple Mobile Device", options.service,
-                                       options.serviceRestricted);
+           SetDeviceService(options);
 }
 
 bool InstallSimulatedAppleSupport(const std::string& folder) {
@@ -39,26 +77,17 @@ bool InstallSimulatedAppleSupport(const std::string& folder) {
 }
 
 std::string SendDeviceControl(const std::string& socketPath, const std::string& command) {
-    sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path)
-        return "error socket path too long";
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return "error no socket";
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        std::string reason = strerror(errno);
-        close(fd);
+    platform::SocketHandle socket = platform::kNoSocket;
+    std::string reason;
+    if (!platform::ConnectLocalEndpoint(socketPath, &socket, &reason).ok())
         return "error cannot reach " + socketPath + ": " + reason;
-    }
-    std::string line = command + "\n";
-    send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+    platform::SendAll(socket, command + "\n");
     std::string reply;
     char c;
-    while (recv(fd, &c, 1, 0) == 1 && c != '\n')
+    // The library answers at once; the bound only keeps a wedged peer from holding us forever.
+    while (platform::ReceiveSome(socket, &c, 1, 10000).ok() && c != '\n')
         reply += c;
-    close(fd);
+    platform::CloseSocket(socket);
     return reply.empty() ? "error no reply" : reply;
 }
 

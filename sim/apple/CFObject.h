@@ -11,7 +11,16 @@
 
 #include "device/contract/AppleContract.h"
 
+// SIM_EXPORT defines (or declares, in the same library) an entry the binding finds by name.
+// SIM_IMPORT declares one that a sibling library defines (the device library's use of the
+// replacement CoreFoundation's booleans and property-list calls).
+#ifdef _WIN32
+#define SIM_EXPORT extern "C" __declspec(dllexport)
+#define SIM_IMPORT extern "C" __declspec(dllimport)
+#else
 #define SIM_EXPORT extern "C" __attribute__((visibility("default")))
+#define SIM_IMPORT SIM_EXPORT
+#endif
 
 namespace sim {
 

@@ -2,10 +2,12 @@
 // Steering the simulated devices while a program runs.
 //
 // Control socket: when the first notification subscription starts the library's notification
-// thread, it listens on a Unix stream socket at VIGIL_DEVICE_CONTROL (default: the scenario file's
-// path + ".ctl"). A client connects, writes one command line and reads one reply line, "ok" or
-// "error <reason>"; the command has taken effect when the reply arrives (notifications it causes
-// follow on the notification thread). Commands, NAME being a device's "handle" in the scenario:
+// thread, it listens on a local endpoint at VIGIL_DEVICE_CONTROL (default: the scenario file's
+// path + ".ctl"): a Unix stream socket at that path on POSIX systems; on Windows a loopback TCP
+// port, which the file at that path names as "127.0.0.1:PORT". A client connects, writes one
+// command line and reads one reply line, "ok" or "error <reason>"; the command has taken effect
+// when the reply arrives (notifications it causes follow on the notification thread). Commands,
+// NAME being a device's "handle" in the scenario:
 //     plug NAME      the device arrives (attached notification)
 //     unplug NAME    the device is removed (detached notification; its session ends)
 //     lock NAME      the screen is locked: pairing is refused with 0xE800001A and
@@ -15,7 +17,11 @@
 // find it by name in the library's handle).
 #include <cstddef>
 
+#ifdef _WIN32
+#define SIM_CONTROL_EXPORT extern "C" __declspec(dllexport)
+#else
 #define SIM_CONTROL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 // 0 when the command was applied, -1 when it is unknown or names no device.
 SIM_CONTROL_EXPORT int VigilSimControl(const char* command);

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-SIM_EXPORT const device::CFBooleanRef kCFBooleanTrue;
-SIM_EXPORT const device::CFBooleanRef kCFBooleanFalse;
+SIM_IMPORT const device::CFBooleanRef kCFBooleanTrue;
+SIM_IMPORT const device::CFBooleanRef kCFBooleanFalse;
 
 namespace sim {
 

@@ -1,12 +1,14 @@
 #include "sim/apple/Scenario.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "platform/Environment.h"
 #include "platform/JsonRead.h"
+#include "platform/Text.h"
 #include "sim/apple/JsonValue.h"
 
-SIM_EXPORT device::CFDataRef CFPropertyListCreateData(device::CFAllocatorRef,
+SIM_IMPORT device::CFDataRef CFPropertyListCreateData(device::CFAllocatorRef,
                                                       device::CFPropertyListRef, device::CFIndex,
                                                       device::CFOptionFlags, device::CFErrorRef*);
 
@@ -93,10 +95,10 @@ SimDeviceConfig ReadDevice(const Json::Value& config) {
 
 std::vector<SimDeviceConfig> LoadScenario() {
     std::vector<SimDeviceConfig> devices;
-    const char* path = getenv("VIGIL_DEVICE_SCENARIO");
-    if (!path || !*path)
+    auto path = platform::GetEnvironmentVariable("VIGIL_DEVICE_SCENARIO");
+    if (!path || path->empty())
         return devices;
-    std::ifstream in(path);
+    std::ifstream in(std::filesystem::path(platform::Utf8ToUtf16(*path)));
     Json::Value root;
     Json::CharReaderBuilder builder;
     std::string errors;

@@ -1,10 +1,9 @@
 // Device services. A plain service gives a socket whose far end is already closed (nothing in
 // the simulation talks over it); a secure one gives a service connection whose socket the file
 // service recognises.
-#include <sys/socket.h>
 #include <type_traits>
-#include <unistd.h>
 
+#include "platform/LocalSocket.h"
 #include "sim/apple/SimErrors.h"
 #include "sim/apple/World.h"
 
@@ -30,22 +29,23 @@ int CheckService(World& world, AMDeviceRef handle, device::CFStringRef name, Sim
     return 0;
 }
 
-// One end of a fresh socket pair; the other end is closed.
-int OpenSocket() {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return -1;
-    close(ends[1]);
+// One end of a fresh socket pair (a real socket of the system, which the caller may close with
+// the system's own call); the other end is closed.
+platform::SocketHandle OpenSocket() {
+    platform::SocketHandle ends[2];
+    if (!platform::OpenSocketPair(&ends[0], &ends[1]).ok())
+        return platform::kNoSocket;
+    platform::CloseSocket(ends[1]);
     return ends[0];
 }
 
 // Checks the device and the service and opens the service's socket: 0 or the device's error.
 int OpenService(World& world, AMDeviceRef handle, device::CFStringRef name, SimDevice** device,
-                std::string* service, int* fd) {
+                std::string* service, platform::SocketHandle* fd) {
     if (int rc = CheckService(world, handle, name, device, service); rc != 0)
         return rc;
     *fd = OpenSocket();
-    return *fd < 0 ? kErrorNotConnected : 0;
+    return *fd == platform::kNoSocket ? kErrorNotConnected : 0;
 }
 
 } // namespace
@@ -56,13 +56,13 @@ SIM_EXPORT int AMDeviceStartService(AMDeviceRef handle, device::CFStringRef name
     std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = nullptr;
     std::string service;
-    int fd = -1;
+    platform::SocketHandle fd = platform::kNoSocket;
     if (int rc = OpenService(world, handle, name, &device, &service, &fd); rc != 0)
         return rc;
     if (socket)
-        *socket = fd;
+        *socket = static_cast<device::MdSocket>(fd); // the system's socket numbers fit
     else
-        close(fd);
+        platform::CloseSocket(fd);
     return 0;
 }
 
@@ -74,7 +74,7 @@ SIM_EXPORT int AMDeviceSecureStartService(AMDeviceRef handle, device::CFStringRe
     std::lock_guard<std::mutex> guard(world.lock());
     SimDevice* device = nullptr;
     std::string service;
-    int fd = -1;
+    platform::SocketHandle fd = platform::kNoSocket;
     if (int rc = OpenService(world, handle, name, &device, &service, &fd); rc != 0)
         return rc;
     auto* opened = new ServiceConnection;
@@ -88,7 +88,7 @@ SIM_EXPORT int AMDeviceSecureStartService(AMDeviceRef handle, device::CFStringRe
 
 SIM_EXPORT device::MdSocket AMDServiceConnectionGetSocket(AMDServiceConnectionRef connection) {
     auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
-    return c ? c->socket : -1;
+    return c ? static_cast<device::MdSocket>(c->socket) : -1;
 }
 
 SIM_EXPORT void* AMDServiceConnectionGetSecureIOContext(AMDServiceConnectionRef connection) {
@@ -99,28 +99,34 @@ SIM_EXPORT void* AMDServiceConnectionGetSecureIOContext(AMDServiceConnectionRef 
 SIM_EXPORT long AMDServiceConnectionSend(AMDServiceConnectionRef connection, const void* bytes,
                                          size_t length) {
     auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
-    if (!c || c->socket < 0)
+    if (!c || c->socket == platform::kNoSocket)
         return -1;
-    return send(c->socket, bytes, length, MSG_NOSIGNAL);
+    platform::SocketResult sent =
+        platform::SendAll(c->socket, std::string_view(static_cast<const char*>(bytes), length));
+    return sent.ok() ? static_cast<long>(length) : -1;
 }
 
 SIM_EXPORT long AMDServiceConnectionReceive(AMDServiceConnectionRef connection, void* bytes,
                                             size_t length) {
     auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
-    if (!c || c->socket < 0)
+    if (!c || c->socket == platform::kNoSocket)
         return -1;
-    return recv(c->socket, bytes, length, 0);
+    platform::SocketResult got =
+        platform::ReceiveSome(c->socket, static_cast<char*>(bytes), length, -1);
+    if (got.status == platform::SocketStatus::PeerClosed)
+        return 0;
+    return got.ok() ? static_cast<long>(got.bytes) : -1;
 }
 
 SIM_EXPORT void AMDServiceConnectionInvalidate(AMDServiceConnectionRef connection) {
     auto* c = As<ServiceConnection>(connection, kTypeServiceConnection);
-    if (!c || c->socket < 0)
+    if (!c || c->socket == platform::kNoSocket)
         return;
     World& world = World::Get();
     std::lock_guard<std::mutex> guard(world.lock());
     world.secureSockets().erase(c->socket);
-    close(c->socket);
-    c->socket = -1;
+    platform::CloseSocket(c->socket);
+    c->socket = platform::kNoSocket;
 }
 
 static_assert(std::is_same_v<decltype(&AMDeviceStartService), device::AMDeviceStartServiceFn>);

@@ -1,13 +1,13 @@
-// vigil-sim-apple-setup: installs the simulated Apple support into the registry stand-in
-// (VIGIL_REGISTRY), or steers a running device library. Exit code 0 when done (or --help), 1 when
-// the registry stand-in cannot be written or the device library refuses or cannot be reached,
-// 2 for bad arguments.
-#include <cerrno>
+// vigil-sim-apple-setup: installs the simulated Apple support into the registry (the stand-in
+// VIGIL_REGISTRY names; on Windows the system's, with a real "Apple Mobile Device" service), or
+// steers a running device library. Exit code 0 when done (or --help), 1 when the registry cannot
+// be written, the service cannot be put in its state, or the device library refuses or cannot be
+// reached, 2 for bad arguments.
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
+#include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "sim/apple/AppleSupportSetup.h"
 
@@ -20,15 +20,18 @@ constexpr const char* kUsage =
     "\n"
     "  --dir FOLDER      the folder registered as Apple's (default: the replacement libraries\n"
     "                    of this build); it must exist\n"
-    "  --service STATE   the \"Apple Mobile Device\" service stand-in (default running)\n"
-    "  --restricted      this user may not start or stop the service\n"
+    "  --service STATE   the \"Apple Mobile Device\" service (default running)\n"
+    "  --restricted      this user may not start or stop the service (not on Windows)\n"
     "  --control SOCKET COMMAND...\n"
     "                    sends COMMAND (plug NAME, unplug NAME, lock NAME, unlock NAME) to the\n"
-    "                    device library listening on SOCKET (VIGIL_DEVICE_CONTROL)\n"
+    "                    device library listening on SOCKET (VIGIL_DEVICE_CONTROL; on Windows\n"
+    "                    the file that names its port)\n"
     "  --help            this text\n"
     "\n"
     "The registry stand-in is the file VIGIL_REGISTRY names (default\n"
-    "$XDG_CONFIG_HOME/vigil/registry.json, else ~/.config/vigil/registry.json).\n";
+    "$XDG_CONFIG_HOME/vigil/registry.json, else ~/.config/vigil/registry.json). On Windows the\n"
+    "system's registry is written and the service is a real one of the service manager, which\n"
+    "runs vigil-sim-apple-service; it keeps running after this program ends.\n";
 
 int Usage(const std::string& why) {
     fprintf(stderr, "vigil-sim-apple-setup: %s\n(--help shows the usage)\n", why.c_str());
@@ -68,10 +71,11 @@ int main(int argc, char** argv) {
             return Usage("missing value after " + arg);
         if (arg == "--dir") {
             folder = argv[++i];
-            struct stat st {};
-            if (stat(folder.c_str(), &st) != 0)
-                return Usage("--dir " + folder + ": " + strerror(errno));
-            if (!S_ISDIR(st.st_mode))
+            std::error_code error;
+            auto status = std::filesystem::status(folder, error);
+            if (error)
+                return Usage("--dir " + folder + ": " + error.message());
+            if (!std::filesystem::is_directory(status))
                 return Usage("--dir " + folder + ": not a folder");
         } else if (arg == "--service") {
             std::string state = argv[++i];
@@ -90,8 +94,13 @@ int main(int argc, char** argv) {
     options.deviceSupportFolder = folder;
     options.applicationSupportFolder = folder;
     if (!sim::InstallAppleSupport(options)) {
-        fprintf(stderr, "vigil-sim-apple-setup: cannot write the registry stand-in %s\n",
-                platform::RegistryLastFailure().c_str());
+        std::string failure = platform::RegistryLastFailure();
+        if (failure.empty()) // the system's registry or service manager refused
+            fprintf(stderr, "vigil-sim-apple-setup: cannot install the Apple support (error %u)\n",
+                    platform::GetLastError());
+        else
+            fprintf(stderr, "vigil-sim-apple-setup: cannot write the registry stand-in %s\n",
+                    failure.c_str());
         return 1;
     }
     printf("Apple support installed from %s\n", folder.c_str());

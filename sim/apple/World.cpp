@@ -1,18 +1,12 @@
 #include "sim/apple/World.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <poll.h>
 #include <sstream>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+
+#include "platform/Environment.h"
+#include "platform/LocalSocket.h"
 
 namespace sim {
 
@@ -24,67 +18,41 @@ int64_t NowMs() {
 }
 
 std::string ControlSocketPath() {
-    if (const char* path = getenv("VIGIL_DEVICE_CONTROL"); path && *path)
-        return path;
-    if (const char* scenario = getenv("VIGIL_DEVICE_SCENARIO"); scenario && *scenario)
-        return std::string(scenario) + ".ctl";
+    if (auto path = platform::GetEnvironmentVariable("VIGIL_DEVICE_CONTROL");
+        path && !path->empty())
+        return *path;
+    if (auto scenario = platform::GetEnvironmentVariable("VIGIL_DEVICE_SCENARIO");
+        scenario && !scenario->empty())
+        return *scenario + ".ctl";
     return {};
 }
 
-int ListenOnControlSocket() {
+// The control endpoint, or none. Only a stale one (nobody listens on it, left by an earlier run)
+// is replaced; anything else at the path stays as it is and the world runs without control.
+platform::SocketHandle ListenOnControlSocket() {
     std::string path = ControlSocketPath();
-    sockaddr_un address{};
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return -1;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    // Only a stale socket (one that nobody listens on, left by an earlier run) is removed.
-    // Anything else at the path stays as it is and the world runs without a control socket.
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0) {
-        const char* refusal = nullptr;
-        if (!S_ISSOCK(st.st_mode))
-            refusal = "is not a socket";
-        else if (int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); probe < 0)
-            refusal = strerror(errno);
-        else {
-            int rc = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            int err = errno;
-            close(probe);
-            if (rc == 0)
-                refusal = "is a socket another process listens on";
-            else if (err != ECONNREFUSED)
-                refusal = strerror(err);
-        }
-        if (refusal) {
-            fprintf(stderr, "simulated device library: control socket %s %s; left as it is\n",
-                    path.c_str(), refusal);
-            close(fd);
-            return -1;
-        }
-        unlink(path.c_str());
+    if (path.empty())
+        return platform::kNoSocket;
+    platform::SocketHandle listener = platform::kNoSocket;
+    std::string reason;
+    if (!platform::ListenLocalEndpoint(path, &listener, &reason).ok()) {
+        fprintf(stderr, "simulated device library: control socket %s %s; left as it is\n",
+                path.c_str(), reason.c_str());
+        return platform::kNoSocket;
     }
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 8) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return listener;
 }
 
 } // namespace
 
 ServiceConnection::~ServiceConnection() {
-    if (socket < 0)
+    if (socket == platform::kNoSocket)
         return;
     // Released without being invalidated: forget the socket before its number can be reused.
     World& world = World::Get();
     std::lock_guard<std::mutex> guard(world.lock());
     world.secureSockets().erase(socket);
-    close(socket);
+    platform::CloseSocket(socket);
 }
 
 World& World::Get() {
@@ -101,7 +69,9 @@ World::World() {
     }
     std::stable_sort(timeline_.begin(), timeline_.end(),
                      [](const Timed& a, const Timed& b) { return a.atMs < b.atMs; });
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Without the pair the thread still serves the timeline and the control socket, only
+    // later: it then waits with a bounded time-out instead of being woken.
+    platform::OpenSocketPair(&wakeSend_, &wakeReceive_);
 }
 
 SimDevice* World::Lookup(const void* handle) {
@@ -119,10 +89,10 @@ SimDevice* World::FindByName(const std::string& name) {
 }
 
 void World::Wake() {
-    uint64_t one = 1;
-    if (write(wakeFd_, &one, sizeof one) < 0) {
-        // The counter is already non-zero: the thread wakes anyway.
-    }
+    // Caller holds lock_. One byte is enough until the thread has taken the pending work.
+    if (wakePending_ || wakeSend_ == platform::kNoSocket)
+        return;
+    wakePending_ = platform::SendAll(wakeSend_, "w").ok();
 }
 
 void World::Enqueue(SimDevice* device, uintptr_t message, int onlySubscriber) {
@@ -187,31 +157,34 @@ bool World::Control(const std::string& command, std::string* reason) {
     return true;
 }
 
-void World::ServeControlClient(int listener) {
-    int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0)
+void World::ServeControlClient(platform::SocketHandle listener) {
+    platform::SocketHandle client = platform::kNoSocket;
+    if (!platform::AcceptConnection(listener, &client, 0).ok())
         return;
     // A client that never writes must not hold up notifications for long.
-    timeval timeout{1, 0};
-    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string line;
     char c;
-    while (line.size() < 256 && recv(client, &c, 1, 0) == 1 && c != '\n')
+    while (line.size() < 256) {
+        platform::SocketResult got = platform::ReceiveSome(client, &c, 1, 1000);
+        if (!got.ok() || c == '\n')
+            break;
         line += c;
+    }
     std::string reason;
     std::string reply = Control(line, &reason) ? "ok\n" : "error " + reason + "\n";
-    send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-    close(client);
+    platform::SendAll(client, reply);
+    platform::CloseSocket(client);
 }
 
 void World::Run() {
-    int listener = ListenOnControlSocket();
+    platform::SocketHandle listener = ListenOnControlSocket();
     for (;;) {
         std::vector<Pending> due;
         std::vector<Subscriber> subscribers;
         int timeoutMs = -1;
         {
             std::lock_guard<std::mutex> guard(lock_);
+            wakePending_ = false; // what is pending now is taken below
             int64_t elapsed = NowMs() - startMs_;
             while (!timeline_.empty() && timeline_.front().atMs <= elapsed) {
                 Apply(timeline_.front().device, timeline_.front().verb);
@@ -231,16 +204,27 @@ void World::Run() {
         }
         if (!due.empty())
             continue;
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {listener, POLLIN, 0}};
-        int ready = poll(fds, listener >= 0 ? 2 : 1, timeoutMs);
-        if (ready <= 0)
+        platform::SocketHandle watched[2];
+        size_t count = 0;
+        if (wakeReceive_ != platform::kNoSocket)
+            watched[count++] = wakeReceive_;
+        else if (timeoutMs < 0 || timeoutMs > 50)
+            timeoutMs = 50; // nothing wakes this thread: it looks again soon
+        size_t listenerAt = count;
+        if (listener != platform::kNoSocket)
+            watched[count++] = listener;
+        bool readable[2] = {false, false};
+        if (count == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             continue;
-        if (fds[0].revents & POLLIN) {
-            uint64_t count;
-            if (read(wakeFd_, &count, sizeof count) < 0 && errno != EAGAIN)
-                continue;
         }
-        if (listener >= 0 && (fds[1].revents & POLLIN))
+        if (!platform::WaitReadable(watched, count, timeoutMs, readable).ok())
+            continue;
+        if (wakeReceive_ != platform::kNoSocket && readable[0]) {
+            char drained[64];
+            platform::ReceiveSome(wakeReceive_, drained, sizeof drained, 0);
+        }
+        if (listener != platform::kNoSocket && readable[listenerAt])
             ServeControlClient(listener);
     }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Socket.h"
 #include "sim/apple/CFObject.h"
 #include "sim/apple/Scenario.h"
 
@@ -29,7 +30,7 @@ struct ServiceConnection : CFObject {
     ~ServiceConnection() override;
     SimDevice* device = nullptr;
     std::string service;
-    int socket = -1;
+    platform::SocketHandle socket = platform::kNoSocket;
     int secureContext = 0; // its address is the secure context handed out
 };
 
@@ -70,14 +71,14 @@ public:
     // sockets. Never held while a subscriber's callback runs.
     std::mutex& lock() { return lock_; }
     // Socket -> its open service connection. Caller holds lock().
-    std::map<int, ServiceConnection*>& secureSockets() { return secureSockets_; }
+    std::map<platform::SocketHandle, ServiceConnection*>& secureSockets() { return secureSockets_; }
 
 private:
     World();
     void Run();
     void Enqueue(SimDevice* device, uintptr_t message, int onlySubscriber);
     bool Apply(SimDevice* device, const std::string& verb);
-    void ServeControlClient(int listener);
+    void ServeControlClient(platform::SocketHandle listener);
     void Wake();
 
     struct Subscriber {
@@ -96,14 +97,18 @@ private:
     };
 
     std::mutex lock_;
-    std::map<int, ServiceConnection*> secureSockets_;
+    std::map<platform::SocketHandle, ServiceConnection*> secureSockets_;
     std::vector<SimDevice*> devices_;
     std::vector<Subscriber> subscribers_;
     std::vector<Pending> pending_;
     std::vector<Timed> timeline_; // sorted by time; consumed from the front
     bool started_ = false;
     int64_t startMs_ = 0;
-    int wakeFd_ = -1;
+    // A connected pair: Wake writes a byte into wakeSend_, the notification thread's wait sees
+    // wakeReceive_ readable. wakePending_ (guarded by lock_) keeps it to one byte a round.
+    platform::SocketHandle wakeSend_ = platform::kNoSocket;
+    platform::SocketHandle wakeReceive_ = platform::kNoSocket;
+    bool wakePending_ = false;
 };
 
 } // namespace sim

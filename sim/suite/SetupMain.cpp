@@ -3,7 +3,6 @@
 // setup does, records its run and exits with the scripted code (default 0).
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 
 #include "platform/Environment.h"
@@ -13,14 +12,19 @@
 #include "sim/suite/StandInScript.h"
 #include "sim/suite/VersionBlock.h"
 
-asm(".section .rodata\n"
-    ".balign 16\n"
-    ".global vigil_sim_suite_begin\n"
-    "vigil_sim_suite_begin:\n"
-    ".incbin \"" VIGIL_SIM_SUITE_BINARY "\"\n"
-    ".global vigil_sim_suite_end\n"
-    "vigil_sim_suite_end:\n"
-    ".previous\n");
+// The suite's bytes, as the build made them for this platform, inside the setup's read-only data.
+#ifdef _WIN32
+#define VIGIL_READ_ONLY_SECTION ".section .rdata,\"dr\"\n"
+#else
+#define VIGIL_READ_ONLY_SECTION ".section .rodata\n"
+#endif
+asm(VIGIL_READ_ONLY_SECTION ".balign 16\n"
+                            ".global vigil_sim_suite_begin\n"
+                            "vigil_sim_suite_begin:\n"
+                            ".incbin \"" VIGIL_SIM_SUITE_BINARY "\"\n"
+                            ".global vigil_sim_suite_end\n"
+                            "vigil_sim_suite_end:\n"
+                            ".text\n");
 
 extern "C" const std::uint8_t vigil_sim_suite_begin[];
 extern "C" const std::uint8_t vigil_sim_suite_end[];
@@ -36,15 +40,16 @@ constexpr const char* kUsage =
 
 constexpr std::u16string_view kSuiteKey = u"SOFTWARE\\NELQ\\Tarvo";
 
+// Writes the suite with `version` stamped over the version it carries ("" for none): the version
+// resource of the Windows program, the version section of the native one.
 bool InstallSuite(const std::string& path, const std::string& version) {
-    std::span<const uint8_t> suite(vigil_sim_suite_begin, vigil_sim_suite_end);
-    if (!platform::WriteFileAtomically(
-            path, std::string_view(reinterpret_cast<const char*>(suite.data()), suite.size())))
-        return false;
+    std::string image(reinterpret_cast<const char*>(vigil_sim_suite_begin),
+                      static_cast<size_t>(vigil_sim_suite_end - vigil_sim_suite_begin));
     std::vector<uint8_t> block;
     if (!version.empty())
         block = sim::BuildVersionInfo(version);
-    return platform::SetExecutable(path) && sim::StampElfVersion(path, block);
+    return sim::StampVersion(image, block) && platform::WriteFileAtomically(path, image) &&
+           platform::SetExecutable(path);
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "sim/suite/StandInScript.h"
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/Environment.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 
 namespace sim {
 
@@ -32,9 +31,8 @@ Json::Value BasicRecord(std::string_view program, int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         args.append(argv[i]);
     record["argv"] = args;
-    char cwd[4096];
-    record["cwd"] = getcwd(cwd, sizeof cwd) ? cwd : "";
-    record["pid"] = static_cast<int>(getpid());
+    record["cwd"] = platform::CurrentDirectory();
+    record["pid"] = platform::CurrentProcessId();
     return record;
 }
 
@@ -45,12 +43,8 @@ bool AppendStandInRecord(const Json::Value& section, const Json::Value& record) 
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     std::string line = Json::writeString(writer, record) + "\n";
-    // One write with O_APPEND: lines of programs run one after another never mix.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    return close(fd) == 0 && ok;
+    // One write in append mode: lines of programs run one after another never mix.
+    return platform::AppendToFile(path, line);
 }
 
 int ScriptedExitCode(const Json::Value& section, int fallback) {

@@ -3,21 +3,25 @@
 // against the folder it was named, tells the installer's window that it took over (message 11264
 // with its own window in wParam) and exits with the scripted code, or stays open when told to.
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/CryptArgs.h"
-#include <unistd.h>
-
 #include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "platform/WindowService.h"
 #include "sim/suite/StandInScript.h"
 
-// The stand-in carries a version like the real suite: the setup stamps it when it installs.
+// The stand-in carries a version like the real suite, which the setup stamps when it installs: on
+// Windows its version resource (TarvoDesk.rc), here a version section.
+#ifndef _WIN32
 __attribute__((section(".vigil_version"), used)) const unsigned char kVersionSection[1024] = {};
+#endif
 
 namespace {
 
@@ -42,7 +46,9 @@ constexpr uintptr_t kLingerTimer = 1;
 Json::Value gReceived(Json::arrayValue);
 
 platform::HWND OpenSuiteWindow() {
-    platform::OpenDisplay(); // x11 with a display, else headless (published with a window folder)
+    // The system's windows on Windows; elsewhere x11 with a display, else headless (published
+    // with a window folder).
+    platform::OpenDisplay();
     platform::WindowOptions options;
     options.className = "HOSTKIT_TV";
     options.title = u"TarvoDesk";
@@ -70,17 +76,18 @@ platform::HWND OpenSuiteWindow() {
     return platform::CreateWindow(options);
 }
 
-// The installer names its window by the low 32 bits of the handle; the upper half of a handle on
-// this platform is the owning process, and the installer is the process that started the suite.
+// The installer names its window by the low 32 bits of its handle (a signed decimal); the
+// installer is the process that started the suite.
 platform::HWND InstallerWindow(const Json::Value& switches) {
     const Json::Value& text = switches["hwnd"];
     if (!text.isString())
         return 0;
     char* end = nullptr;
     long long value = strtoll(text.asCString(), &end, 10);
-    if (!end || *end != '\0')
+    if (!end || *end != '\0' || value < INT32_MIN || value > UINT32_MAX)
         return 0;
-    return (static_cast<platform::HWND>(getppid()) << 32) | static_cast<uint32_t>(value);
+    return platform::WindowFromShortNumber(static_cast<uint32_t>(value),
+                                           platform::ParentProcessId());
 }
 
 // The switches of the decoded command line.

@@ -1,9 +1,9 @@
 #include "sim/suite/VersionBlock.h"
 
+#include <algorithm>
 #include <cstring>
-#include <elf.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -162,43 +162,39 @@ std::vector<uint8_t> BuildPeImage(const std::vector<uint8_t>& block) {
     return image;
 }
 
-bool StampElfVersion(const std::string& path, const std::vector<uint8_t>& block) {
-    auto bytes = platform::ReadWholeFile(path);
-    if (!bytes || bytes->size() < sizeof(Elf64_Ehdr) || bytes->compare(0, 4, ELFMAG) != 0 ||
-        (*bytes)[EI_CLASS] != ELFCLASS64)
+bool StampVersion(std::string& image, const std::vector<uint8_t>& block) {
+    auto place =
+        platform::FindVersionBlock({reinterpret_cast<const uint8_t*>(image.data()), image.size()});
+    if (!place || block.size() > place->size)
         return false;
-    Elf64_Ehdr header;
-    memcpy(&header, bytes->data(), sizeof header);
-    auto sectionAt = [&](size_t index, Elf64_Shdr& s) {
-        size_t at = header.e_shoff + index * sizeof(Elf64_Shdr);
-        if (at + sizeof s > bytes->size())
-            return false;
-        memcpy(&s, bytes->data() + at, sizeof s);
+    std::copy(block.begin(), block.end(), image.begin() + place->offset);
+    std::fill(image.begin() + place->offset + block.size(),
+              image.begin() + place->offset + place->size, '\0');
+    return true;
+}
+
+bool StampFileVersion(const std::string& path, const std::vector<uint8_t>& block) {
+    auto image = platform::ReadWholeFile(path);
+    if (!image)
+        return false;
+    std::string stamped = *image;
+    if (!StampVersion(stamped, block))
+        return false;
+    // Only the bytes that changed are written back, in place: the file keeps its permissions.
+    size_t first = 0;
+    while (first < image->size() && (*image)[first] == stamped[first])
+        ++first;
+    if (first == image->size())
         return true;
-    };
-    Elf64_Shdr names{};
-    if (header.e_shstrndx >= header.e_shnum || !sectionAt(header.e_shstrndx, names))
-        return false;
-    for (size_t i = 0; i < header.e_shnum; ++i) {
-        Elf64_Shdr s{};
-        if (!sectionAt(i, s))
-            return false;
-        size_t nameAt = names.sh_offset + s.sh_name;
-        if (nameAt >= bytes->size() ||
-            std::string_view(bytes->data() + nameAt) != platform::kVersionSectionName)
-            continue;
-        if (block.size() > s.sh_size || s.sh_offset + s.sh_size > bytes->size())
-            return false;
-        std::vector<uint8_t> contents(block);
-        contents.resize(s.sh_size, 0);
-        int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        bool ok = pwrite(fd, contents.data(), contents.size(), static_cast<off_t>(s.sh_offset)) ==
-                  static_cast<ssize_t>(contents.size());
-        return close(fd) == 0 && ok;
-    }
-    return false;
+    size_t last = image->size();
+    while ((*image)[last - 1] == stamped[last - 1])
+        --last;
+    std::fstream file(std::filesystem::u8path(path),
+                      std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(first));
+    file.write(stamped.data() + first, static_cast<std::streamsize>(last - first));
+    file.close();
+    return !file.fail();
 }
 
 } // namespace sim

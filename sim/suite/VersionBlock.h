@@ -1,7 +1,8 @@
 #pragma once
 // Version blocks for the stand-in programs: the VS_VERSIONINFO bytes a Windows executable carries,
-// a minimal PE file holding them as its version resource, and the stamping of the same block into
-// the version section of a native program (see platform/FileVersion.h).
+// a minimal PE file holding them as its version resource, and the stamping of another block over
+// the one a program carries (its version resource on Windows, its version section on POSIX
+// systems; see platform/FileVersion.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,9 +25,12 @@ std::vector<uint8_t> BuildVersionInfo(std::string_view fileVersion,
 // section at all when `block` is empty.
 std::vector<uint8_t> BuildPeImage(const std::vector<uint8_t>& block);
 
-// Writes `block` (zero-padded) into the version section of the ELF file at `path`; an empty block
-// clears it, so the file carries no version. False when the file has no such section or the block
-// does not fit.
-bool StampElfVersion(const std::string& path, const std::vector<uint8_t>& block);
+// Replaces the version block of the PE or ELF image `image` with `block`, zero-padded over the
+// whole space its carrier gives it (the version resource's data, or the version section); an
+// empty block clears it, so the program carries no version. False, leaving the image as it was,
+// when the image has no version block or the block does not fit.
+bool StampVersion(std::string& image, const std::vector<uint8_t>& block);
+// The same on the file at `path`, changed in place (it keeps its permissions).
+bool StampFileVersion(const std::string& path, const std::vector<uint8_t>& block);
 
 } // namespace sim

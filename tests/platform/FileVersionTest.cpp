@@ -7,9 +7,11 @@
 #include "sim/suite/VersionBlock.h"
 #include "tests/support/TempDir.h"
 
+#ifndef _WIN32
 // This test program carries a version section of its own, so a copy of it is a native program
 // that can be stamped with any version.
 __attribute__((section(".vigil_version"), used)) const unsigned char kVersionSection[1024] = {};
+#endif
 
 namespace {
 
@@ -51,18 +53,20 @@ TEST(FileVersionTest, FilesWithoutABlockHaveNoVersion) {
     EXPECT_EQ(GetFileVersionText(dir.path()), "");
 }
 
+#ifndef _WIN32 // the version section is the ELF carrier; Windows programs carry a resource
 TEST(FileVersionTest, NativeProgramsCarryTheBlockInTheirVersionSection) {
     testsupport::TempDir dir;
     std::string copy = dir / "TarvoDesk.exe";
     std::filesystem::copy_file("/proc/self/exe", copy);
     EXPECT_EQ(GetFileVersionText(copy), "") << "the section starts empty";
-    ASSERT_TRUE(sim::StampElfVersion(copy, sim::BuildVersionInfo("2, 0, 7, 5")));
+    ASSERT_TRUE(sim::StampFileVersion(copy, sim::BuildVersionInfo("2, 0, 7, 5")));
     EXPECT_EQ(GetFileVersionText(copy), "2.0.7.5");
-    ASSERT_TRUE(sim::StampElfVersion(copy, {}));
+    ASSERT_TRUE(sim::StampFileVersion(copy, {}));
     EXPECT_EQ(GetFileVersionText(copy), "");
     std::vector<uint8_t> tooLarge(sim::kVersionSectionBytes + 1, 1);
-    EXPECT_FALSE(sim::StampElfVersion(copy, tooLarge));
+    EXPECT_FALSE(sim::StampFileVersion(copy, tooLarge));
 }
+#endif
 
 TEST(FileVersionTest, EveryCutOfAVersionedFileReadsSafely) {
     // Under the sanitizers a read past the bytes fails this test; otherwise a cut file must never

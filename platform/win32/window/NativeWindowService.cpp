@@ -106,6 +106,16 @@ bool IsOwnWindow(HWND window) {
     return FindRecord(window) != nullptr;
 }
 
+// Handles are the system's windows (sign-extended 32-bit values), whoever owns them.
+HWND WindowFromShortNumber(uint32_t low, int processId) {
+    auto handle = static_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(low)));
+    if (handle == 0 || processId <= 0 || !::IsWindow(SystemHandle(handle)))
+        return 0;
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(SystemHandle(handle), &owner);
+    return owner == static_cast<DWORD>(processId) ? handle : 0;
+}
+
 // Publishing is the system's: there is no folder.
 std::string WindowServiceFolder() {
     return {};
