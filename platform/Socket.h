@@ -44,6 +44,9 @@ SocketResult SendAll(SocketHandle socket, std::string_view bytes);
 SocketResult ReceiveSome(SocketHandle socket, char* buffer, size_t size, int timeoutMs);
 // 0, or the system's error code (a socket that is not open is one).
 int CloseSocket(SocketHandle socket);
+// A socket call's error code as a last-error value: the code itself where sockets share the
+// last error (Windows), the nearest Windows error number for an errno value elsewhere.
+uint32_t SocketErrorAsLastError(int code);
 
 // A socket listening on 127.0.0.1 at an ephemeral port, which *port receives (local servers:
 // tests and the simulated world).

@@ -1,5 +1,7 @@
 #include "platform/Socket.h"
 
+#include "platform/LastError.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -125,6 +127,10 @@ SocketResult ReceiveSome(SocketHandle socket, char* buffer, size_t size, int tim
 
 int CloseSocket(SocketHandle socket) {
     return close(Fd(socket)) == 0 ? 0 : errno;
+}
+
+uint32_t SocketErrorAsLastError(int code) {
+    return ErrorFromErrno(code);
 }
 
 SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {

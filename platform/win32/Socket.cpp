@@ -137,6 +137,10 @@ int CloseSocket(SocketHandle socket) {
     return closesocket(Native(socket)) == 0 ? 0 : WSAGetLastError();
 }
 
+uint32_t SocketErrorAsLastError(int code) {
+    return static_cast<uint32_t>(code); // Winsock's codes are last-error values
+}
+
 SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {
     SocketResult opened = OpenTcpSocket(socket);
     if (!opened.ok())

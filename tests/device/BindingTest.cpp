@@ -31,6 +31,13 @@ std::string Path() {
     return platform::GetEnvironmentVariable("PATH").value_or("");
 }
 
+// What separates the entries of an inherited PATH besides ';' (Windows has only ';').
+#ifdef _WIN32
+constexpr const char* kInheritedSeparator = ";";
+#else
+constexpr const char* kInheritedSeparator = ":";
+#endif
+
 } // namespace
 
 TEST(Binding, MissingFolderFailsAndLeavesPathAlone) {
@@ -129,8 +136,15 @@ TEST(Binding, ServiceCodes) {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_TRUE(platform::SetServiceStandIn(u"Apple Mobile Device", c.state, c.restricted,
-                                                    c.startError));
+            if (!platform::ServicesAreStandIns()) {
+                // A real service's rights and start failures are the system's, not ours to set.
+                if (c.restricted || c.startError != 0)
+                    continue;
+                ASSERT_TRUE(sim::InstallAppleSupport({"", "", c.state}));
+            } else {
+                ASSERT_TRUE(platform::SetServiceStandIn(u"Apple Mobile Device", c.state,
+                                                        c.restricted, c.startError));
+            }
             EXPECT_EQ(MdEnsureDeviceService(), c.expected);
             EXPECT_EQ(platform::QueryServiceState(u"Apple Mobile Device"), c.after);
         }
@@ -138,6 +152,8 @@ TEST(Binding, ServiceCodes) {
 }
 
 TEST(Binding, SubscribeReportsAServiceThatCannotRun) {
+    if (!platform::ServicesAreStandIns())
+        GTEST_SKIP() << "a real service's rights are the system's: no restricted one can be made";
     InOwnProcess([] {
         SimWorld world;
         std::string folder = sim::SimulatedAppleFolder();
@@ -171,8 +187,10 @@ TEST(Binding, MissingThirdLibraryThenRetryLoadsOnlyTheRest) {
         EXPECT_EQ(table.coreFoundation, nullptr);
 
         // Without the first two files a retry can only work if it does not load them again.
-        fs::remove(folder + "/AirTrafficHost.dll");
-        fs::remove(folder + "/MobileDevice.dll");
+        // (Windows keeps a loaded library's file: there the unchanged handles below show it.)
+        std::error_code inUse;
+        fs::remove(folder + "/AirTrafficHost.dll", inUse);
+        fs::remove(folder + "/MobileDevice.dll", inUse);
         CopyLibrary("iTunesMobileDevice.dll", folder);
         EXPECT_EQ(MdBindEntryPoints(), 0);
         EXPECT_EQ(table.airTrafficHost, first);
@@ -221,7 +239,8 @@ TEST(Binding, LoadLibraryReportsTheLoadersError) {
         SimWorld world;
         std::ofstream(world.folder() + "/Fake.dll") << "not a library";
         platform::SetEnvironmentVariable("PATH", "%SystemRoot%\\system32;;" + world.folder() + ";" +
-                                                     sim::SimulatedAppleFolder() + ":/bin");
+                                                     sim::SimulatedAppleFolder() +
+                                                     kInheritedSeparator + "/bin");
         EXPECT_EQ(MdLoadLibrary(u"Nowhere.dll"), nullptr);
         EXPECT_EQ(platform::GetLastError(), platform::ERROR_MOD_NOT_FOUND);
         EXPECT_EQ(MdLoadLibrary(u"Fake.dll"), nullptr);

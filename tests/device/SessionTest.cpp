@@ -1,13 +1,9 @@
 // Arrival and removal, listeners, and reference-counted sessions against the simulated devices.
-#include <cstring>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "device/Device.h"
 #include "platform/Files.h"
+#include "platform/LocalSocket.h"
 #include "sim/apple/AppleSupportSetup.h"
 #include "tests/device/SimDevices.h"
 
@@ -200,9 +196,8 @@ TEST(Sessions, SeventeenthListenerIsNotStoredButSubscribes) {
 // such member as absent (its default) and never throws; entries that are no device are skipped.
 TEST(Scenario, UnexpectedTypesReadAsAbsent) {
     InOwnProcess([] {
-        std::string folder = testing::TempDir() + "/scenario-" + std::to_string(getpid());
-        ASSERT_TRUE(platform::CreateParentFolders(folder + "/"));
-        std::string scenario = folder + "/bad-types.json";
+        testsupport::TempDir folder;
+        std::string scenario = folder / "bad-types.json";
         ASSERT_TRUE(platform::WriteFileAtomically(scenario, R"({"devices": [
             7, "text", {"handle": 5}, {"paired": true},
             {"handle": "iphone", "udid": 12, "paired": "no", "pairable": [], "locked": 1,
@@ -223,8 +218,6 @@ TEST(Scenario, UnexpectedTypesReadAsAbsent) {
         // Typed forms of the wrong type are ordinary one-member dictionaries.
         EXPECT_GT(MdCopyValueText(iphone, nullptr, "N", text, sizeof text), 0);
         EXPECT_EQ(MdCopyValueText(iphone, "Other", "x", text, sizeof text), -1);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     });
 }
 
@@ -253,13 +246,10 @@ TEST(ControlSocket, ReplacesOnlyAStaleSocket) {
                 ASSERT_TRUE(platform::CreateParentFolders(path + "/"));
             }
             if (c.put == Put::StaleSocket) {
-                int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-                sockaddr_un address{};
-                address.sun_family = AF_UNIX;
-                ASSERT_LT(path.size(), sizeof address.sun_path);
-                memcpy(address.sun_path, path.c_str(), path.size() + 1);
-                ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-                close(fd); // bound, never listened on, left behind
+                platform::SocketHandle earlier;
+                std::string reason;
+                ASSERT_TRUE(platform::ListenLocalEndpoint(path, &earlier, &reason).ok()) << reason;
+                platform::CloseSocket(earlier); // gone, its endpoint left behind
             }
             AMDeviceRef iphone = devtest::StartWithDevice("iphone");
             ASSERT_NE(iphone, nullptr);

@@ -3,20 +3,70 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "device/EntryTable.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
+#include "platform/Module.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/Services.h"
 #include "sim/apple/AppleSupportSetup.h"
 
 namespace devtest {
 
+#ifdef _WIN32
+// There is no fork here. The child is this test program again, run for the current test only;
+// VIGIL_DEVICE_TEST_CHILD tells it which of the test's bodies to run (the n-th call of this
+// function within the test). The child walks the test up to that call, skipping the bodies
+// before it, runs that one in place and exits; the test's code around the calls is
+// deterministic, so it takes the same path as the parent. Each test already runs in a process
+// of its own under ctest, so the counter is the test's own. Only the body's own failures count
+// in the child: a check on an earlier call's result fails there (that call ran elsewhere) and is
+// the parent's business.
+std::string RunInChild(const std::function<void()>& body) {
+    static int calls = 0; // this process runs one test: see above
+    int index = calls++;
+    if (auto wanted = platform::GetEnvironmentVariable("VIGIL_DEVICE_TEST_CHILD")) {
+        if (*wanted != std::to_string(index))
+            return {}; // another call's body: its own child runs it
+        const ::testing::TestResult* result =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int before = result->total_part_count();
+        body();
+        bool failed = false;
+        for (int i = before; i < result->total_part_count(); ++i)
+            failed = failed || result->GetTestPartResult(i).failed();
+        fflush(stdout);
+        exit(failed ? 1 : 0);
+    }
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string command = platform::QuoteArgument(platform::GetExecutablePath()) +
+                          " --gtest_filter=" + test->test_suite_name() + "." + test->name();
+    fflush(stdout);
+    fflush(stderr);
+    platform::SetEnvironmentVariable("VIGIL_DEVICE_TEST_CHILD", std::to_string(index));
+    platform::ProcessHandle child = platform::StartProcess(command);
+    platform::SetEnvironmentVariable("VIGIL_DEVICE_TEST_CHILD", std::nullopt);
+    if (!child.valid())
+        return "could not start the test's process";
+    std::optional<int> code = platform::WaitForProcess(child);
+    if (!code)
+        return "lost the test's process";
+    if (*code == 1)
+        return "the test's process reported failures (above), exit code 1";
+    if (*code != 0)
+        return "the test's process died (exit code " + std::to_string(*code) + ")";
+    return {};
+}
+#else
 std::string RunInChild(const std::function<void()>& body) {
     fflush(stdout);
     fflush(stderr);
@@ -39,6 +89,7 @@ std::string RunInChild(const std::function<void()>& body) {
                std::to_string(WEXITSTATUS(status));
     return {};
 }
+#endif
 
 void InOwnProcess(const std::function<void()>& body) {
     std::string failure = RunInChild(body);
@@ -54,17 +105,27 @@ std::string SimWorld::DefaultScenario() {
     return SourceDir() + "/tests/device/data/devices.json";
 }
 
-SimWorld::SimWorld(const std::string& scenario) {
-    char pattern[] = "/tmp/vigil-device-XXXXXX";
-    folder_ = mkdtemp(pattern);
+namespace {
+// What a simulated world leaves in the registry. The stand-in's file is the world's own; the
+// system's registry (Windows) is shared, so there the world starts and ends without them.
+void ForgetAppleSupport() {
+    for (auto hive : {platform::Hive::LocalMachine, platform::Hive::CurrentUser})
+        for (auto key : {u"SOFTWARE\\Apple Inc.\\Apple Mobile Device Support",
+                         u"SOFTWARE\\Apple Inc.\\Apple Application Support"})
+            platform::RegDeleteKey(hive, key);
+    platform::RemoveService(u"Apple Mobile Device");
+}
+} // namespace
+
+SimWorld::SimWorld(const std::string& scenario) : folder_(dir_.path()) {
     platform::SetEnvironmentVariable("VIGIL_REGISTRY", folder_ + "/registry.json");
     platform::SetEnvironmentVariable("VIGIL_DEVICE_SCENARIO", scenario);
     platform::SetEnvironmentVariable("VIGIL_DEVICE_CONTROL", controlSocket());
+    ForgetAppleSupport();
 }
 
 SimWorld::~SimWorld() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    ForgetAppleSupport();
 }
 
 std::atomic<int> ListenerLog::arrivals{0};

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "device/Device.h"
+#include "tests/support/TempDir.h"
 
 namespace devtest {
 
-// Runs body in a forked child and expects it to finish without a failed assertion. The child
+// Runs body in a child process and expects it to finish without a failed assertion. The child
 // starts from the parent's state, in which the device layer was never started, and is the only
 // process that binds; its failures are printed as they happen, and its exit code carries them.
+// POSIX: a forked child. Windows: this test program run again for this test (see the source).
 void InOwnProcess(const std::function<void()>& body);
 // The same run; empty when the child succeeded, else what went wrong.
 std::string RunInChild(const std::function<void()>& body);
@@ -22,7 +24,9 @@ std::string SourceDir();
 
 // A temporary folder with the registry stand-in (VIGIL_REGISTRY), the scenario
 // (VIGIL_DEVICE_SCENARIO, default tests/device/data/devices.json) and the control socket
-// (VIGIL_DEVICE_CONTROL) set in the environment. The folder is removed at the end.
+// (VIGIL_DEVICE_CONTROL) set in the environment. The folder is removed at the end. The Apple
+// support (registry values, service) is absent at the start and removed at the end, which
+// matters where the registry is the system's.
 class SimWorld {
 public:
     explicit SimWorld(const std::string& scenario = DefaultScenario());
@@ -35,6 +39,7 @@ public:
     std::string controlSocket() const { return folder_ + "/control.sock"; }
 
 private:
+    testsupport::TempDir dir_;
     std::string folder_;
 };
 

@@ -223,7 +223,11 @@ TEST(Values, ServicesAndTheAfc2Probe) {
         ASSERT_GE(socket, 0);
         EXPECT_EQ(MdCloseSocket(socket), 0);
         EXPECT_EQ(MdCloseSocket(socket), -1); // already closed
+#ifdef _WIN32
+        EXPECT_EQ(MdLastError(), 10038u); // WSAENOTSOCK, the system's own word for it
+#else
         EXPECT_EQ(MdLastError(), platform::ERROR_INVALID_HANDLE);
+#endif
 
         EXPECT_EQ(MdStartService(iphone, "com.example.none"), -1);
         EXPECT_EQ(MdLastError(), 0xE8000022u); // the device's own code, passed on
