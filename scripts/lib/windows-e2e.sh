@@ -104,9 +104,20 @@ e2e_wait_window() { # WIDTH HEIGHT SECONDS
 # The window's own pixels (alpha kept) as SHOTS/NAME.png.
 e2e_capture() { # WINDOW-ID NAME
     local raw="$e2e_dir/$2.xwd"
-    xwd -id "$1" -silent >"$raw" 2>/dev/null &&
-        python3 "$ROOT/scripts/lib/xwd_to_png.py" "$raw" "$e2e_shots/$2.png" &&
-        rm -f "$raw" && echo "  screenshot: $e2e_shots/$2.png"
+    if xwd -id "$1" -silent >"$raw" 2>/dev/null &&
+        python3 "$ROOT/scripts/lib/xwd_to_png.py" "$raw" "$e2e_shots/$2.png"; then
+        rm -f "$raw"
+        echo "  screenshot: $e2e_shots/$2.png"
+        return 0
+    fi
+    echo "  no screenshot $2: the window $1 went away meanwhile" >&2
+    return 1
+}
+
+# The main window as it is now, as SHOTS/NAME.png: Wine makes a new X window for it when its
+# style changes, so it is looked up afresh each time.
+e2e_capture_main() { # NAME
+    e2e_wait_window 540 380 10 && e2e_capture "$e2e_win_id" "$1"
 }
 
 # Every window the program shows now, as SHOTS/NAME-N.png.
@@ -151,6 +162,8 @@ e2e_begin() { # NAME
     cp "$e2e_build/bin/vigil-setup.exe" "$e2e_dir/program/"
     touch "$e2e_dir/program/debuglog.cfg"
     rm -rf "$e2e_appdata"
+    # No suite installed and no start gate: the key of both goes.
+    wine reg delete 'HKLM\SOFTWARE\NELQ\Tarvo' /f >/dev/null 2>&1 || true
     echo "windows e2e [$1]:"
 }
 
@@ -161,11 +174,11 @@ e2e_start_program() {
     e2e_program=$!
 }
 
-# Waits for the offer screen: the 540 x 380 main window and its first log line.
+# Waits for the offer screen: the 540 x 380 main window, on the system's own windows.
 e2e_wait_offer() {
     e2e_wait_window 540 380 60 || { e2e_fail "the offer window did not appear"; return 1; }
     e2e_offer_ms=$(($(e2e_now_ms) - e2e_started_ms))
-    e2e_wait_log "DEF_MESS_SHOWFIRSTDLG  MoveWindow 1" 30 || { e2e_fail "the offer screen was not logged"; return 1; }
+    e2e_wait_log "Start: display win32" 30 || { e2e_fail "the program did not name the Windows display"; return 1; }
     e2e_main_x=$e2e_win_x e2e_main_y=$e2e_win_y e2e_main_id=$e2e_win_id
     echo "  offer window after ${e2e_offer_ms} ms (at $e2e_win_x,$e2e_win_y)"
 }
@@ -187,10 +200,10 @@ e2e_run_missing_catalogue() {
     e2e_wait_log "Not found User Loacl Model" 1 || { e2e_fail "the failed query was not logged"; return 1; }
     grep -q "GET /Zidiz/debVigilsafe.dat" "$e2e_dir/requests.txt" ||
         { e2e_fail "the service saw no catalogue request"; return 1; }
-    e2e_capture "$e2e_main_id" missing-catalogue-1-offer
+    e2e_capture_main missing-catalogue-1-offer || { e2e_fail "no picture of the offer screen"; return 1; }
     e2e_click_install
     e2e_wait_window 353 238 20 || { e2e_fail "no error screen after the install button"; return 1; }
-    e2e_capture "$e2e_win_id" missing-catalogue-2-error
+    e2e_capture "$e2e_win_id" missing-catalogue-2-error || { e2e_fail "no picture of the error screen"; return 1; }
     kill -0 "$e2e_program" 2>/dev/null || { e2e_fail "the program ended"; return 1; }
     e2e_end_program
     e2e_stop_service
@@ -206,22 +219,167 @@ e2e_world_ready() {
     [ -z "$e2e_missing" ]
 }
 
+# The simulated world around the program: the Apple support installed in the prefix (its
+# registry and service) with one iPhone on iOS 6.1.2 from the demo's scenario (LOCKED: its screen
+# locked), and the stand-ins scripted to succeed and record their runs; the suite keeps its
+# window 4 s, as a real one works a while, so the hand-off screen can be seen. Windows paths
+# throughout: the programs read them.
+e2e_world() { # LOCKED(true|false)
+    python3 - "$ROOT/sim/apple/demo-scenario.json" "$e2e_dir/iphone.json" "$1" <<'PY'
+import json, sys
+scenario = json.load(open(sys.argv[1]))
+device = scenario["devices"][0]
+device["values"][""]["ProductVersion"] = "6.1.2"
+device["locked"] = sys.argv[3] == "true"
+json.dump(scenario, open(sys.argv[2], "w"), indent=1)
+PY
+    e2e_udid="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["devices"][0]["udid"])' "$e2e_dir/iphone.json")"
+    VIGIL_DEVICE_SCENARIO="$(winepath -w "$e2e_dir/iphone.json")"
+    VIGIL_DEVICE_CONTROL="$(winepath -w "$e2e_dir/device.ctl")"
+    export VIGIL_DEVICE_SCENARIO VIGIL_DEVICE_CONTROL
+    wine "$e2e_build/bin/vigil-sim-apple-setup.exe" >"$e2e_dir/apple-setup.out" 2>&1 ||
+        { cat "$e2e_dir/apple-setup.out" >&2; e2e_fail "the simulated Apple support did not install"; return 1; }
+    mkdir -p "$e2e_dir/suite"
+    python3 - "$e2e_dir/standins.json" "$(winepath -w "$e2e_dir")" <<'PY'
+import json, sys
+out, folder = sys.argv[1], sys.argv[2]
+json.dump({
+    "setup": {"record": folder + "\\setup-runs.json", "exit": 0, "installPath": folder + "\\suite"},
+    "driver": {"record": folder + "\\driver-runs.json", "exit": 0},
+    "suite": {"record": folder + "\\suite-runs.json", "exit": 0, "linger": 4000},
+}, open(out, "w"), indent=1)
+PY
+    VIGIL_SIM_SCRIPT="$(winepath -w "$e2e_dir/standins.json")"
+    export VIGIL_SIM_SCRIPT
+}
+
+# The service with the Windows sample world: the catalogue (gzip) and the stand-ins it names.
+e2e_start_world_service() {
+    local world="$e2e_build/sim/world"
+    e2e_start_service --root "$world" --catalogue "$world/catalogue.json:gzip"
+}
+
+# An iPhone with its screen locked: after the install button the checks show the unlock screen;
+# unlocked, the screen closes by itself.
 e2e_run_locked() {
     if ! e2e_world_ready; then
         echo "windows e2e [locked]: NOT YET RUN: the build has no$e2e_missing"
         return 0
     fi
+    e2e_begin locked
+    e2e_start_world_service || return 1
+    e2e_world true || return 1
+    e2e_start_program
+    e2e_wait_offer || return 1
+    e2e_wait_log "DEF_MESS_SHOWFIRSTDLG  MoveWindow 1" 30 || { e2e_fail "the iPhone was not seen"; return 1; }
+    e2e_capture_main locked-1-offer || { e2e_fail "no picture of the offer screen"; return 1; }
+    e2e_click_install
+    e2e_wait_log "DEF_MESS_SHOWUNLOCKDLG" 120 || { e2e_fail "the unlock screen was not logged"; return 1; }
+    e2e_wait_window 353 238 20 || { e2e_fail "no unlock screen"; return 1; }
+    e2e_capture "$e2e_win_id" locked-2-unlock || { e2e_fail "no picture of the unlock screen"; return 1; }
+    kill -0 "$e2e_program" 2>/dev/null || { e2e_fail "the program ended"; return 1; }
+    # Unlocked, the checks go on and the screen goes away.
+    wine "$e2e_build/bin/vigil-sim-apple-setup.exe" --control "$VIGIL_DEVICE_CONTROL" unlock iphone \
+        >"$e2e_dir/unlock.out" 2>&1 || { cat "$e2e_dir/unlock.out" >&2; e2e_fail "the iPhone could not be unlocked"; return 1; }
+    local gone=""
+    for _ in $(seq 300); do
+        e2e_windows | awk '$2 == 353 && $3 == 238' | grep -q . || { gone=1; break; }
+        sleep 0.1
+    done
+    [ -n "$gone" ] || { e2e_fail "the unlock screen stayed after the iPhone was unlocked"; return 1; }
+    e2e_end_program
+    e2e_stop_service
+    echo "  the unlock screen shows for the locked iPhone and goes once it is unlocked"
 }
 
+# What the stand-in suite recorded: its /crypt argument, decoded by the Linux build's vigil-crypt,
+# is the text the suite decoded and the exact command line the program builds for this device,
+# folder and window; the window it names is the one that got the suite's message.
+e2e_check_crypt() {
+    local record="$e2e_dir/suite-runs.json"
+    [ -s "$record" ] || { e2e_fail "the stand-in suite recorded no run"; return 1; }
+    local encoded folder
+    encoded="$(head -n1 "$record" | python3 -c '
+import json, sys
+argv = json.loads(sys.stdin.read())["argv"]
+print(next((argv[i + 1] for i in range(len(argv) - 1) if argv[i] == "/crypt"), ""))')"
+    [ -n "$encoded" ] || { e2e_fail "the suite got no /crypt argument"; return 1; }
+    "$e2e_linux/bin/vigil-crypt" decode "$encoded" >"$e2e_dir/crypt.txt" ||
+        { e2e_fail "the /crypt argument does not decode: $encoded"; return 1; }
+    folder="$(winepath -w "$e2e_dir/program")"
+    python3 - "$record" "$e2e_dir/crypt.txt" "$e2e_udid" "$folder" <<'PY' || { e2e_fail "the suite's command line is not the one sent"; return 1; }
+import json, re, sys
+run = json.loads(open(sys.argv[1], encoding="utf-8").readline())
+decoded = open(sys.argv[2], encoding="utf-8").read()
+if decoded.endswith("\n"):
+    decoded = decoded[:-1]
+udid, folder = sys.argv[3], sys.argv[4]
+hwnd = run.get("switches", {}).get("hwnd", "")
+expected = '  /debmodel /Vigil /deviceid %s /currpath "%s" /hwnd %s' % (udid, folder, hwnd)
+problems = []
+if decoded != run.get("crypt"):
+    problems.append("vigil-crypt decodes %r, the suite decoded %r" % (decoded, run.get("crypt")))
+if not re.fullmatch(r"[1-9][0-9]*", hwnd):
+    problems.append("no window number in /hwnd: %r" % hwnd)
+if decoded.lower() != expected.lower() or decoded[:len("  /debmodel /Vigil /deviceid ")] != expected[:29]:
+    problems.append("decoded %r, expected %r" % (decoded, expected))
+if run.get("problems"):
+    problems.append("the suite found: %s" % ", ".join(run["problems"]))
+if not run.get("hostMessageSent"):
+    problems.append("the suite could not message the window /hwnd names")
+for p in problems:
+    print("  " + p, file=sys.stderr)
+print("  /crypt decodes to: %s" % decoded)
+sys.exit(1 if problems else 0)
+PY
+}
+
+# One click on the install button walks through the checks, the downloads and the hand-off; the
+# stand-in suite gets the exact command line; the program exits 0.
 e2e_run_install() {
     if ! e2e_world_ready; then
         echo "windows e2e [install]: NOT YET RUN: the build has no$e2e_missing"
         return 0
     fi
+    e2e_begin install
+    e2e_start_world_service || return 1
+    e2e_world false || return 1
+    e2e_start_program
+    e2e_wait_offer || return 1
+    e2e_wait_log "DEF_MESS_SHOWFIRSTDLG  MoveWindow 1" 30 || { e2e_fail "the iPhone was not seen"; return 1; }
+    e2e_capture_main install-1-offer || { e2e_fail "no picture of the offer screen"; return 1; }
+    e2e_click_install
+    e2e_wait_log "MESS 10151 Type 1 " 20 || { e2e_fail "the install did not start"; return 1; }
+    e2e_capture_main install-2-checking || true
+    e2e_wait_log "DEF_MESS_IN_END  SetStep(2)" 120 || e2e_wait_log "DEF_TEST_TARVO" 5 ||
+        { e2e_fail "the suite's setup did not finish"; return 1; }
+    e2e_wait_log "MESS 10151 Type 7" 60 || { e2e_fail "the device checks did not run"; return 1; }
+    e2e_capture_main install-3-step2 || true
+    e2e_wait_log "MESS 10151 Type 15" 60 || { e2e_fail "the device checks did not finish"; return 1; }
+    e2e_wait_log "MESS 10305 Type 500" 120 || { e2e_fail "no package was downloaded"; return 1; }
+    e2e_capture_main install-4-step3 || true
+    e2e_wait_log "DEF_MESS_SHOWCALLTVDLG" 120 || { e2e_fail "the hand-off did not begin"; return 1; }
+    e2e_wait_log "WM_INIFIRST_MSG" 60 || { e2e_fail "the suite did not take the program over"; return 1; }
+    e2e_capture_main install-5-handoff || true
+    local rc=0 ended=""
+    for _ in $(seq 600); do
+        kill -0 "$e2e_program" 2>/dev/null || { ended=1; break; }
+        sleep 0.1
+    done
+    [ -n "$ended" ] || { e2e_fail "the program did not end after the hand-off"; return 1; }
+    wait "$e2e_program" || rc=$?
+    e2e_program=""
+    [ "$rc" = 0 ] || { e2e_fail "the program exited with $rc"; return 1; }
+    e2e_wait_log "DEF_MESS_CLOSEALL" 1 || { e2e_fail "the program ended without closing all"; return 1; }
+    e2e_check_crypt || return 1
+    grep -q '^\[complete\]' "$e2e_dir/program/save.ini" 2>/dev/null ||
+        { e2e_fail "save.ini has no completed steps"; return 1; }
+    e2e_stop_service
+    echo "  exit 0 after the hand-off; save.ini: $(tr -d '\r' <"$e2e_dir/program/save.ini" | paste -sd' ')"
 }
 
 # windows_e2e BUILD-DIR OUT-DIR [RUN...]: the runs named (default all); screenshots in
-# OUT-DIR/shots. Returns non-zero on the first failure.
+# OUT-DIR/shots (or VIGIL_E2E_SHOTS). Returns non-zero on the first failure.
 windows_e2e() {
     e2e_build="$1"
     e2e_root="$2"
@@ -229,11 +387,11 @@ windows_e2e() {
     local runs=("$@")
     [ ${#runs[@]} -gt 0 ] || runs=(missing-catalogue locked install)
     e2e_linux="$ROOT/build"
-    e2e_shots="$e2e_root/shots"
+    e2e_shots="${VIGIL_E2E_SHOTS:-$e2e_root/shots}"
     e2e_appdata="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Tarvo"
     e2e_program="" e2e_service=""
     rm -rf "$e2e_root"
-    mkdir -p "$e2e_shots"
+    mkdir -p "$e2e_root" "$e2e_shots"
     # The Linux host programs the runs use (the Linux build's packages first).
     install_packages
     build_targets "$e2e_linux" vigil-download-service vigil-crypt >/dev/null
