@@ -321,7 +321,7 @@ if decoded != run.get("crypt"):
     problems.append("vigil-crypt decodes %r, the suite decoded %r" % (decoded, run.get("crypt")))
 if not re.fullmatch(r"[1-9][0-9]*", hwnd):
     problems.append("no window number in /hwnd: %r" % hwnd)
-if decoded.lower() != expected.lower() or decoded[:len("  /debmodel /Vigil /deviceid ")] != expected[:29]:
+if decoded != expected:
     problems.append("decoded %r, expected %r" % (decoded, expected))
 if run.get("problems"):
     problems.append("the suite found: %s" % ", ".join(run["problems"]))
