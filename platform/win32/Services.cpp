@@ -161,9 +161,23 @@ uint32_t RemoveService(std::u16string_view name) {
         return rc == ERROR_SERVICE_DOES_NOT_EXIST ? ERROR_SUCCESS : rc;
     if (!DeleteService(service.h)) {
         DWORD error = ::GetLastError();
-        return error == ERROR_SERVICE_MARKED_FOR_DELETE ? ERROR_SUCCESS : error;
+        if (error != ERROR_SERVICE_MARKED_FOR_DELETE)
+            return error;
     }
-    return ERROR_SUCCESS;
+    CloseServiceHandle(service.h);
+    service.h = nullptr;
+    // The manager forgets the service once its program has ended as well: wait (up to 10 s) for
+    // that, so that a caller sees it gone and may register the name again.
+    ULONGLONG until = GetTickCount64() + 10000;
+    while (GetTickCount64() < until) {
+        SC_HANDLE left = OpenServiceW(manager.h, win32::Wide16(name).c_str(), SERVICE_QUERY_STATUS);
+        if (!left)
+            return ::GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST ? ERROR_SUCCESS
+                                                                    : ::GetLastError();
+        CloseServiceHandle(left);
+        Sleep(20);
+    }
+    return ERROR_SERVICE_MARKED_FOR_DELETE;
 }
 
 bool RunAsService(std::u16string_view name) {

@@ -1,10 +1,8 @@
 // apple64.exe: the stand-in for Apple's driver package. Installs the simulated Apple support
 // (registry folders and the service) as the real package would, records its run and exits with
 // the scripted code (default 0).
-#include "sim/suite/StandInScript.h"
-#ifdef VIGIL_SIM_HAS_APPLE_SETUP
 #include "sim/apple/AppleSupportSetup.h"
-#endif
+#include "sim/suite/StandInScript.h"
 
 namespace {
 
@@ -21,13 +19,7 @@ int main(int argc, char** argv) {
         return 0;
     Json::Value script = sim::ReadStandInScript("driver");
     Json::Value record = sim::BasicRecord("driver", argc, argv);
-#ifdef VIGIL_SIM_HAS_APPLE_SETUP
     record["installed"] = sim::InstallSimulatedAppleSupport();
-#else
-    // This build has no simulated Apple support (sim/apple is not built for it yet).
-    record["installed"] = false;
-    record["problem"] = "no simulated Apple support in this build";
-#endif
     sim::AppendStandInRecord(script, record);
     return sim::ScriptedExitCode(script, record["installed"].asBool() ? 0 : 1);
 }

@@ -246,6 +246,13 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              "unknown argument --force"},
 
+        Case{"help", "vigil-sim-apple-service", {"--help"}, 0, "usage: vigil-sim-apple-service"},
+        Case{"started by hand",
+             "vigil-sim-apple-service",
+             {},
+             1,
+             "started by the system's service manager"},
+
         Case{"help", "TvSetup.exe", {"--help"}, 0, "usage: TvSetup.exe"},
         Case{"help", "apple64.exe", {"--help"}, 0, "usage: apple64.exe"},
         Case{"help", "TarvoDesk.exe", {"--help"}, 0, "usage: TarvoDesk.exe"},

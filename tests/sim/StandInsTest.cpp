@@ -382,7 +382,6 @@ TEST(StandInsTest, AShortWindowNumberNamesAWindowOfItsProcessOnly) {
 #endif
 }
 
-#ifdef VIGIL_SIM_HAS_APPLE_SETUP
 // No simulated Apple support before and after the test: on Windows it is the system's service and
 // registry, which other tests expect without it.
 class NoAppleSupport {
@@ -398,13 +397,10 @@ private:
             platform::RegDeleteKey(platform::Hive::LocalMachine, key);
     }
 };
-#endif
 
 TEST(StandInsTest, TheDriverPackageRecordsItsRun) {
     StandInWorld world;
-#ifdef VIGIL_SIM_HAS_APPLE_SETUP
     NoAppleSupport clean;
-#endif
     Json::Value script;
     script["driver"]["exit"] = 5;
     world.Script(script);
@@ -414,16 +410,11 @@ TEST(StandInsTest, TheDriverPackageRecordsItsRun) {
     EXPECT_EQ(runs[0]["program"], "driver");
     ASSERT_EQ(runs[0]["argv"].size(), 2u);
     EXPECT_EQ(runs[0]["argv"][1], "/VERYSILENT");
-#ifdef VIGIL_SIM_HAS_APPLE_SETUP
     EXPECT_TRUE(runs[0]["installed"].asBool()) << runs[0];
     EXPECT_EQ(platform::QueryServiceState(u"Apple Mobile Device"), platform::ServiceState::Running);
     EXPECT_TRUE(platform::RegReadString(platform::Hive::LocalMachine,
                                         u"SOFTWARE\\Apple Inc.\\Apple Mobile Device Support",
                                         u"InstallDir"));
-#else
-    // Built without the simulated Apple support: the run is recorded as not installed.
-    EXPECT_FALSE(runs[0]["installed"].asBool());
-#endif
 }
 
 TEST(StandInsTest, ProgramsCarryAVersionBlockThatCanBeStamped) {
