@@ -179,12 +179,24 @@ e2e_wait_offer() {
     e2e_wait_window 540 380 60 || { e2e_fail "the offer window did not appear"; return 1; }
     e2e_offer_ms=$(($(e2e_now_ms) - e2e_started_ms))
     e2e_wait_log "Start: display win32" 30 || { e2e_fail "the program did not name the Windows display"; return 1; }
-    e2e_main_x=$e2e_win_x e2e_main_y=$e2e_win_y e2e_main_id=$e2e_win_id
-    echo "  offer window after ${e2e_offer_ms} ms (at $e2e_win_x,$e2e_win_y)"
+    echo "  offer window mapped after ${e2e_offer_ms} ms"
+}
+
+# Where the main window is now, once it stays put: the program places it after it shows.
+e2e_settle_main() {
+    local last="" now
+    for _ in $(seq 50); do
+        e2e_wait_window 540 380 10 || return 1
+        now="$e2e_win_x,$e2e_win_y"
+        [ "$now" = "$last" ] && return 0
+        last="$now"
+        sleep 0.2
+    done
+    return 1
 }
 
 e2e_click_install() {
-    e2e_win_x=$e2e_main_x e2e_win_y=$e2e_main_y
+    e2e_settle_main || { e2e_fail "the main window did not settle"; return 1; }
     # The install button's middle: (165, 315) + (210, 42) / 2 in the main window.
     e2e_click 270 336
 }
@@ -201,7 +213,7 @@ e2e_run_missing_catalogue() {
     grep -q "GET /Zidiz/debVigilsafe.dat" "$e2e_dir/requests.txt" ||
         { e2e_fail "the service saw no catalogue request"; return 1; }
     e2e_capture_main missing-catalogue-1-offer || { e2e_fail "no picture of the offer screen"; return 1; }
-    e2e_click_install
+    e2e_click_install || return 1
     e2e_wait_window 353 238 20 || { e2e_fail "no error screen after the install button"; return 1; }
     e2e_capture "$e2e_win_id" missing-catalogue-2-error || { e2e_fail "no picture of the error screen"; return 1; }
     kill -0 "$e2e_program" 2>/dev/null || { e2e_fail "the program ended"; return 1; }
@@ -273,7 +285,7 @@ e2e_run_locked() {
     e2e_wait_offer || return 1
     e2e_wait_log "DEF_MESS_SHOWFIRSTDLG  MoveWindow 1" 30 || { e2e_fail "the iPhone was not seen"; return 1; }
     e2e_capture_main locked-1-offer || { e2e_fail "no picture of the offer screen"; return 1; }
-    e2e_click_install
+    e2e_click_install || return 1
     e2e_wait_log "DEF_MESS_SHOWUNLOCKDLG" 120 || { e2e_fail "the unlock screen was not logged"; return 1; }
     e2e_wait_window 353 238 20 || { e2e_fail "no unlock screen"; return 1; }
     e2e_capture "$e2e_win_id" locked-2-unlock || { e2e_fail "no picture of the unlock screen"; return 1; }
@@ -293,8 +305,9 @@ e2e_run_locked() {
 }
 
 # What the stand-in suite recorded: its /crypt argument, decoded by the Linux build's vigil-crypt,
-# is the text the suite decoded and the exact command line the program builds for this device,
-# folder and window; the window it names is the one that got the suite's message.
+# is the text the suite decoded and the exact command line the program builds for the device its
+# log names, its folder and its window; the window it names is the one that got the suite's
+# message (the suite posted it and the program logged its arrival).
 e2e_check_crypt() {
     local record="$e2e_dir/suite-runs.json"
     [ -s "$record" ] || { e2e_fail "the stand-in suite recorded no run"; return 1; }
@@ -307,6 +320,9 @@ print(next((argv[i + 1] for i in range(len(argv) - 1) if argv[i] == "/crypt"), "
     "$e2e_linux/bin/vigil-crypt" decode "$encoded" >"$e2e_dir/crypt.txt" ||
         { e2e_fail "the /crypt argument does not decode: $encoded"; return 1; }
     folder="$(winepath -w "$e2e_dir/program")"
+    # The device the program's log names is the scenario's.
+    tr -d '\r' <"$(e2e_log_file)" | cut -f2- | grep -qxF "DEVID=$e2e_udid" ||
+        { e2e_fail "the log names no device $e2e_udid"; return 1; }
     python3 - "$record" "$e2e_dir/crypt.txt" "$e2e_udid" "$folder" <<'PY' || { e2e_fail "the suite's command line is not the one sent"; return 1; }
 import json, re, sys
 run = json.loads(open(sys.argv[1], encoding="utf-8").readline())
@@ -348,7 +364,7 @@ e2e_run_install() {
     e2e_wait_offer || return 1
     e2e_wait_log "DEF_MESS_SHOWFIRSTDLG  MoveWindow 1" 30 || { e2e_fail "the iPhone was not seen"; return 1; }
     e2e_capture_main install-1-offer || { e2e_fail "no picture of the offer screen"; return 1; }
-    e2e_click_install
+    e2e_click_install || return 1
     e2e_wait_log "MESS 10151 Type 1 " 20 || { e2e_fail "the install did not start"; return 1; }
     e2e_capture_main install-2-checking || true
     e2e_wait_log "DEF_MESS_IN_END  SetStep(2)" 120 || e2e_wait_log "DEF_TEST_TARVO" 5 ||
