@@ -41,7 +41,8 @@ e2e_end_program() {
 
 e2e_log_file() { ls "$e2e_dir/program/log/"*.log 2>/dev/null | head -n1; }
 
-# Fails the run: what happened, the program's log and the service's requests.
+# Fails the run: what happened, the program's log and output, the service's errors and a picture
+# of every window the program shows.
 e2e_fail() { # WHY
     echo "windows e2e [$e2e_name]: FAILED: $1" >&2
     local f
@@ -412,15 +413,18 @@ windows_e2e() {
     install_packages
     build_targets "$e2e_linux" vigil-download-service vigil-crypt >/dev/null
     [ -n "${DISPLAY:-}" ] || { echo "windows e2e: no display"; return 1; }
-    # shellcheck disable=SC2064
-    trap "e2e_end_program; e2e_stop_service" RETURN
-    local run
+    local run rc=0
     for run in "${runs[@]}"; do
         case "$run" in
-        missing-catalogue) e2e_run_missing_catalogue || return 1 ;;
-        locked) e2e_run_locked || return 1 ;;
-        install) e2e_run_install || return 1 ;;
-        *) echo "windows e2e: no run named $run"; return 1 ;;
+        missing-catalogue) e2e_run_missing_catalogue || rc=1 ;;
+        locked) e2e_run_locked || rc=1 ;;
+        install) e2e_run_install || rc=1 ;;
+        *) echo "windows e2e: no run named $run"; rc=2 ;;
         esac
+        [ "$rc" = 0 ] || break
     done
+    # A failed run leaves its program and service behind.
+    e2e_end_program
+    e2e_stop_service
+    return "$rc"
 }
