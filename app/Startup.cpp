@@ -102,6 +102,10 @@ int RunInstaller(platform::ModuleHandle instance, const StartupSteps& steps) {
         return kExitDontRemindToday;
 
     platform::IgnoreFileSizeLimitSignal(); // a full disk or quota fails a download, not the run
+    // Listened for from the start: a session ending while the window is still being made is
+    // kept and ends the message loop as soon as it runs, rather than killing the program before
+    // its shutdown could run.
+    platform::QuitOnTerminationSignals(0);
     // Without its data folder the program still runs: nothing at start-up stores files there.
     std::string failedAt, reason;
     if (!platform::CreateParentFolders(DataFolderPath(), &failedAt, &reason))
@@ -124,7 +128,6 @@ int RunInstaller(platform::ModuleHandle instance, const StartupSteps& steps) {
     installApp.Start(mainWindow, WM_INSTALL_MSG, steps.installApp);
     installApp.StartCatalogueQuery();
 
-    platform::QuitOnTerminationSignals(0);
     platform::MSG msg;
     while (platform::GetMessage(&msg)) {
         platform::TranslateMessage(&msg);

@@ -27,9 +27,11 @@ uint32_t StartServiceByName(std::u16string_view name);
 // manager, which starts the program; the stand-in only keeps the state (it never starts the
 // program).
 //
-// Registers `name` to run the program at `programPath` when started (on demand). An existing
-// registration gets the new program and keeps its state. ERROR_SUCCESS or the system's error.
-uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& programPath);
+// Registers `name` to run the program at `programPath` when started (on demand), or `disabled`:
+// then every start fails with ERROR_SERVICE_DISABLED. An existing registration gets the new
+// program and start type and keeps its state. ERROR_SUCCESS or the system's error.
+uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& programPath,
+                                bool disabled = false);
 // Stops the service and waits (up to 10 s) until it has stopped. ERROR_SUCCESS also when it was
 // not running; ERROR_SERVICE_DOES_NOT_EXIST, ERROR_ACCESS_DENIED, or the system's error.
 uint32_t StopServiceByName(std::u16string_view name);

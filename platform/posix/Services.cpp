@@ -52,11 +52,16 @@ uint32_t StartServiceByName(std::u16string_view name) {
                : ERROR_WRITE_FAULT;
 }
 
-uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& programPath) {
+uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& programPath,
+                                bool disabled) {
     bool known = ServiceExists(name);
+    // A disabled service is the stand-in's scripted start failure.
     bool written =
         (known || RegWriteString(Hive::LocalMachine, ServiceKey(name), u"State", u"stopped")) &&
-        RegWriteString(Hive::LocalMachine, ServiceKey(name), u"Program", Utf8ToUtf16(programPath));
+        RegWriteString(Hive::LocalMachine, ServiceKey(name), u"Program",
+                       Utf8ToUtf16(programPath)) &&
+        RegWriteDword(Hive::LocalMachine, ServiceKey(name), u"StartError",
+                      disabled ? ERROR_SERVICE_DISABLED : 0);
     return written ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 

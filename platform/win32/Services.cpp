@@ -108,7 +108,9 @@ uint32_t StartServiceByName(std::u16string_view name) {
     return ERROR_SUCCESS;
 }
 
-uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& programPath) {
+uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& programPath,
+                                bool disabled) {
+    DWORD start = disabled ? SERVICE_DISABLED : SERVICE_DEMAND_START;
     ServiceHandle manager;
     manager.h = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE);
     if (!manager.h)
@@ -117,10 +119,9 @@ uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& pro
     std::wstring command = L"\"" + win32::WidePath(programPath) + L"\"";
     std::wstring wideName = win32::Wide16(name);
     ServiceHandle service;
-    service.h =
-        CreateServiceW(manager.h, wideName.c_str(), wideName.c_str(), SERVICE_ALL_ACCESS,
-                       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                       command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    service.h = CreateServiceW(manager.h, wideName.c_str(), wideName.c_str(), SERVICE_ALL_ACCESS,
+                               SERVICE_WIN32_OWN_PROCESS, start, SERVICE_ERROR_NORMAL,
+                               command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
     if (service.h)
         return ERROR_SUCCESS;
     DWORD error = ::GetLastError();
@@ -129,7 +130,7 @@ uint32_t RegisterServiceProgram(std::u16string_view name, const std::string& pro
     service.h = OpenServiceW(manager.h, wideName.c_str(), SERVICE_CHANGE_CONFIG);
     if (!service.h)
         return ::GetLastError();
-    return ChangeServiceConfigW(service.h, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+    return ChangeServiceConfigW(service.h, SERVICE_NO_CHANGE, start, SERVICE_NO_CHANGE,
                                 command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
                                 nullptr)
                ? ERROR_SUCCESS

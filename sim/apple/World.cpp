@@ -184,7 +184,6 @@ void World::Run() {
         int timeoutMs = -1;
         {
             std::lock_guard<std::mutex> guard(lock_);
-            wakePending_ = false; // what is pending now is taken below
             int64_t elapsed = NowMs() - startMs_;
             while (!timeline_.empty() && timeline_.front().atMs <= elapsed) {
                 Apply(timeline_.front().device, timeline_.front().verb);
@@ -223,6 +222,10 @@ void World::Run() {
         if (wakeReceive_ != platform::kNoSocket && readable[0]) {
             char drained[64];
             platform::ReceiveSome(wakeReceive_, drained, sizeof drained, 0);
+            // The byte is gone: the next Enqueue sends another. What was enqueued meanwhile is
+            // taken by the next round anyway.
+            std::lock_guard<std::mutex> guard(lock_);
+            wakePending_ = false;
         }
         if (listener != platform::kNoSocket && readable[listenerAt])
             ServeControlClient(listener);

@@ -105,7 +105,8 @@ private:
     bool started_ = false;
     int64_t startMs_ = 0;
     // A connected pair: Wake writes a byte into wakeSend_, the notification thread's wait sees
-    // wakeReceive_ readable. wakePending_ (guarded by lock_) keeps it to one byte a round.
+    // wakeReceive_ readable. wakePending_ (guarded by lock_) is set from that send until the
+    // thread has taken the byte, so at most one byte is ever in the pair and Wake never blocks.
     platform::SocketHandle wakeSend_ = platform::kNoSocket;
     platform::SocketHandle wakeReceive_ = platform::kNoSocket;
     bool wakePending_ = false;

@@ -2,7 +2,6 @@
 // installs it with a version of its own, registers it under "SOFTWARE\NELQ\Tarvo" as the real
 // setup does, records its run and exits with the scripted code (default 0).
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "platform/Environment.h"
@@ -63,8 +62,7 @@ int main(int argc, char** argv) {
         sim::ScriptText(script, "installPath", platform::GetAppDataFolder() + "/NELQ/Tarvo");
     std::string mainFile = sim::ScriptText(script, "mainFile");
     std::string suitePath = folder + "/" + (mainFile.empty() ? "TarvoDesk.exe" : mainFile);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    platform::CreateParentFolders(suitePath); // a failure shows in the install that follows
     bool installed = InstallSuite(suitePath, sim::ScriptText(script, "version", "2, 0, 8, 0")) &&
                      platform::RegWriteString(platform::Hive::LocalMachine, kSuiteKey,
                                               u"InstallPath", platform::Utf8ToUtf16(folder)) &&

@@ -111,8 +111,11 @@ Json::Value ReadSwitches(const std::string& commandLine) {
 std::vector<std::string> FolderFiles(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        names.push_back(entry.path().filename().string());
+    // Names stay UTF-8 on every platform.
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder), ec)) {
+        std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -126,7 +129,7 @@ void CheckHandOff(const std::string& currentPath, Json::Value& record) {
     for (const auto& f : files)
         listed.append(f);
     record["installFiles"] = listed;
-    if (!fs::is_directory(installFolder))
+    if (!platform::IsDirectory(installFolder))
         problems.append("no install folder");
 
     auto text = platform::ReadWholeFile(currentPath + "/dltemp/install.cfg");

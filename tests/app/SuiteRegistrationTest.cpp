@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "sim/suite/VersionBlock.h"
+#include "tests/support/RegistryValuesSetAside.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -30,6 +31,8 @@ protected:
 
     testsupport::TempDir dir;
     testsupport::ScopedEnv registry{"VIGIL_REGISTRY", dir / "registry.json"};
+    // On Windows the registry is the system's: the suite's values are put aside meanwhile.
+    testsupport::RegistryValuesSetAside kept{app::kSuiteKey, {u"InstallPath", u"DebugMainFile"}};
 };
 
 TEST_F(SuiteRegistrationTest, TheSuiteCountsAsInstalledFromTheMinimumVersionOn) {
@@ -64,6 +67,10 @@ TEST_F(SuiteRegistrationTest, TheMainFileValueNamesTheProgram) {
 }
 
 TEST_F(SuiteRegistrationTest, WithoutTheKeyThePathIsLeftAlone) {
+    // The key also holds the start gate's value, which a system registry may have: it is put
+    // aside and the key removed while the test runs.
+    testsupport::RegistryValuesSetAside gate{app::kSuiteKey, {u"ForSafeCheck"}};
+    platform::RegDeleteKey(Hive::LocalMachine, app::kSuiteKey);
     std::string path = "untouched";
     EXPECT_FALSE(app::IsSuiteInstalled(&path));
     EXPECT_EQ(path, "untouched");

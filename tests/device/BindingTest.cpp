@@ -137,10 +137,16 @@ TEST(Binding, ServiceCodes) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             if (!platform::ServicesAreStandIns()) {
-                // A real service's rights and start failures are the system's, not ours to set.
-                if (c.restricted || c.startError != 0)
+                // A real service's rights are the system's, not ours to set.
+                if (c.restricted)
                     continue;
                 ASSERT_TRUE(sim::InstallAppleSupport({"", "", c.state}));
+                if (c.startError == platform::ERROR_SERVICE_DISABLED) { // the failure made here
+                    ASSERT_EQ(platform::RegisterServiceProgram(u"Apple Mobile Device",
+                                                               sim::SimulatedAppleServiceProgram(),
+                                                               true),
+                              platform::ERROR_SUCCESS);
+                }
             } else {
                 ASSERT_TRUE(platform::SetServiceStandIn(u"Apple Mobile Device", c.state,
                                                         c.restricted, c.startError));

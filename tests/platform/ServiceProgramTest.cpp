@@ -47,6 +47,15 @@ TEST_F(ServiceProgramTest, RegisteredStartedStoppedAndRemoved) {
     EXPECT_EQ(RemoveService(kName), ERROR_SUCCESS);
 }
 
+TEST_F(ServiceProgramTest, ADisabledServiceRefusesToStartUntilEnabled) {
+    ASSERT_EQ(RegisterServiceProgram(kName, VIGIL_TEST_SERVICE, /*disabled=*/true), ERROR_SUCCESS);
+    EXPECT_EQ(StartServiceByName(kName), ERROR_SERVICE_DISABLED);
+    EXPECT_EQ(QueryServiceState(kName), ServiceState::Stopped);
+    ASSERT_EQ(RegisterServiceProgram(kName, VIGIL_TEST_SERVICE), ERROR_SUCCESS);
+    EXPECT_EQ(StartServiceByName(kName), ERROR_SUCCESS);
+    EXPECT_EQ(QueryServiceState(kName), ServiceState::Running);
+}
+
 TEST_F(ServiceProgramTest, AProgramNotStartedAsAServiceIsToldSo) {
     SetLastError(0);
     EXPECT_FALSE(RunAsService(kName));

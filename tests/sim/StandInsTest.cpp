@@ -26,6 +26,7 @@
 #include "platform/Window.h"
 #include "platform/WindowService.h"
 #include "sim/suite/VersionBlock.h"
+#include "tests/support/RegistryValuesSetAside.h"
 #include "tests/support/TempDir.h"
 #ifdef _WIN32
 #include "tests/sim/SystemVersion.h"
@@ -55,33 +56,6 @@ bool Await(const std::function<bool()>& done, int seconds = 20) {
     }
     return true;
 }
-
-// The values the setup writes, kept and put back: on Windows the registry is the system's one.
-class SuiteValuesKept {
-public:
-    SuiteValuesKept() {
-        for (auto name : {u"InstallPath", u"DebugMainFile"})
-            kept_.push_back(
-                {name, platform::RegReadString(platform::Hive::LocalMachine, kSuiteKey, name)});
-    }
-    ~SuiteValuesKept() {
-        for (const auto& [name, value] : kept_) {
-            if (value) {
-                platform::RegWriteString(platform::Hive::LocalMachine, kSuiteKey, name, *value);
-                continue;
-            }
-            platform::HKEY key = nullptr;
-            if (platform::RegOpenKeyEx(platform::Hive::LocalMachine, kSuiteKey,
-                                       platform::KEY_ALL_ACCESS, &key) == platform::ERROR_SUCCESS) {
-                platform::RegDeleteValue(key, name);
-                platform::RegCloseKey(key);
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::u16string, std::optional<std::u16string>>> kept_;
-};
 
 // A folder of its own with the stand-ins' script, their records, a registry file (POSIX systems)
 // and a window folder on a headless display (POSIX systems; Windows has the system's windows).
@@ -131,7 +105,8 @@ private:
     ScopedEnv appdata_{"VIGIL_APPDATA", dir_ / "appdata"};
     ScopedEnv display_{"VIGIL_DISPLAY", "headless"};
     ScopedEnv windows_{"VIGIL_WINDOW_FOLDER", dir_ / "windows"};
-    SuiteValuesKept kept_;
+    // The values the setup writes, which on Windows are the system's.
+    testsupport::RegistryValuesSetAside kept_{kSuiteKey, {u"InstallPath", u"DebugMainFile"}};
 };
 
 // A program started for a test, ended by the test at the latest when it ends early, so no
