@@ -89,7 +89,11 @@ bool GrowingFileMd5::HashUpTo(int64_t end) {
 std::string GrowingFileMd5::Finish() {
     Stop();
     // The writer is done: whatever the file holds now is its final content.
-    if (!HashUpTo(-1))
+    bool read = HashUpTo(-1);
+    // Closed at once: the caller moves or deletes the file next, which Windows refuses while it
+    // is open.
+    file_.close();
+    if (!read)
         return {};
     return digest_.Finish();
 }

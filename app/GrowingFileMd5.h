@@ -25,8 +25,8 @@ public:
     // The writer tells that the file now holds `bytes` bytes, all of them final. The file only
     // ever grows at its end: bytes before `bytes` never change afterwards.
     void Grew(int64_t bytes);
-    // Hashes what is left up to the file's end once the writer is done; the digest as 32
-    // lower-case hexadecimal digits, "" when the file could not be read.
+    // Hashes what is left up to the file's end once the writer is done and closes the file; the
+    // digest as 32 lower-case hexadecimal digits, "" when the file could not be read.
     std::string Finish();
 
 private:

@@ -23,6 +23,18 @@ struct ProcessHandle {
 // Starts the program that the first argument names (a path, or a name searched in PATH).
 // `workingDir` empty keeps the caller's. Invalid handle and last error set on failure.
 ProcessHandle StartProcess(std::string_view commandLine, std::string_view workingDir = {});
+// The reading end of a started program's standard output.
+using ProcessOutput = std::intptr_t;
+constexpr ProcessOutput kNoProcessOutput = -1;
+// Starts like StartProcess, with the program's standard output going into a pipe whose reading
+// end *output receives (kNoProcessOutput on failure); standard error stays the caller's.
+ProcessHandle StartProcessWithOutput(std::string_view commandLine, ProcessOutput* output,
+                                     std::string_view workingDir = {});
+// The next bytes the program wrote, up to `size`, waiting until some arrive: their count, 0 once
+// every writer closed the pipe (the program ended), -1 on failure.
+int64_t ReadProcessOutput(ProcessOutput output, char* buffer, size_t size);
+void CloseProcessOutput(ProcessOutput output);
+
 // Waits up to `milliseconds` (UINT32_MAX: forever). The exit code, or nullopt on time-out (last
 // error WAIT_TIMEOUT) or failure. A process ended by a signal reports 128 + the signal number.
 std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds = UINT32_MAX);

@@ -44,13 +44,23 @@ SocketResult SendAll(SocketHandle socket, std::string_view bytes);
 SocketResult ReceiveSome(SocketHandle socket, char* buffer, size_t size, int timeoutMs);
 // 0, or the system's error code (a socket that is not open is one).
 int CloseSocket(SocketHandle socket);
+// Ends both directions of a connection without closing it: a send or receive blocked on it in
+// another thread returns (a server that stops). The socket still needs CloseSocket.
+void ShutdownSocket(SocketHandle socket);
 // A socket call's error code as a last-error value: the code itself where sockets share the
 // last error (Windows), the nearest Windows error number for an errno value elsewhere.
 uint32_t SocketErrorAsLastError(int code);
 
-// A socket listening on 127.0.0.1 at an ephemeral port, which *port receives (local servers:
-// tests and the simulated world).
-SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port);
+// Sends bytes [offset, offset + count) of the file at `path`; the system copies file to socket
+// itself where it can. A file that cannot be opened or ends inside the range is Failed. A peer
+// that went away is a failure, never a signal that ends the process.
+SocketResult SendFileRange(SocketHandle socket, const std::string& path, uint64_t offset,
+                           uint64_t count);
+
+// A socket listening on 127.0.0.1 at port `wanted` (0: an ephemeral one), whose number *port
+// receives (local servers: tests and the simulated world). On POSIX systems a port that a closed
+// server's connections still linger on can be taken again at once.
+SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port, uint16_t wanted = 0);
 // The next connection to a listening socket, waiting up to `timeoutMs` (negative: no limit).
 SocketResult AcceptConnection(SocketHandle listener, SocketHandle* connection, int timeoutMs);
 

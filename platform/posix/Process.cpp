@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
@@ -18,7 +19,10 @@ extern char** environ;
 
 namespace platform {
 
-ProcessHandle StartProcess(std::string_view commandLine, std::string_view workingDir) {
+namespace {
+
+// Starts the program with standard output on `outputFd` (-1: the caller's).
+ProcessHandle Spawn(std::string_view commandLine, std::string_view workingDir, int outputFd) {
     std::vector<std::string> args = SplitCommandLine(commandLine);
     if (args.empty() || args[0].empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -35,6 +39,8 @@ ProcessHandle StartProcess(std::string_view commandLine, std::string_view workin
     std::string dir = NativePath(workingDir);
     if (!dir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -43,6 +49,47 @@ ProcessHandle StartProcess(std::string_view commandLine, std::string_view workin
         return {};
     }
     return ProcessHandle{pid};
+}
+
+} // namespace
+
+ProcessHandle StartProcess(std::string_view commandLine, std::string_view workingDir) {
+    return Spawn(commandLine, workingDir, -1);
+}
+
+ProcessHandle StartProcessWithOutput(std::string_view commandLine, ProcessOutput* output,
+                                     std::string_view workingDir) {
+    *output = kNoProcessOutput;
+    // Both ends close on exec: the child gets the writing end only as its standard output, and
+    // programs started later by this process get neither.
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return {};
+    }
+    ProcessHandle process = Spawn(commandLine, workingDir, ends[1]);
+    close(ends[1]);
+    if (!process.valid()) {
+        close(ends[0]);
+        return process;
+    }
+    *output = ends[0];
+    return process;
+}
+
+int64_t ReadProcessOutput(ProcessOutput output, char* buffer, size_t size) {
+    ssize_t got;
+    do {
+        got = read(static_cast<int>(output), buffer, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        SetLastError(ErrorFromErrno(errno));
+    return got;
+}
+
+void CloseProcessOutput(ProcessOutput output) {
+    if (output != kNoProcessOutput)
+        close(static_cast<int>(output));
 }
 
 std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds) {

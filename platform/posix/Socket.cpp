@@ -4,10 +4,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +37,47 @@ SocketResult Failure(SocketStatus status, int code) {
     result.code = code;
     return result;
 }
+
+// Keeps SIGPIPE from the calling thread while it lives: sendfile has no MSG_NOSIGNAL, and a peer
+// that went away must fail the call, not end the process. A SIGPIPE raised meanwhile is taken
+// back before the thread's own mask returns, unless one was already waiting before.
+class NoPipeSignal {
+public:
+    NoPipeSignal() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        waitingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~NoPipeSignal() {
+        if (broken_ && !waitingBefore_) {
+            timespec none{};
+            while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    NoPipeSignal(const NoPipeSignal&) = delete;
+    NoPipeSignal& operator=(const NoPipeSignal&) = delete;
+    void NoteBroken() { broken_ = true; }
+
+private:
+    sigset_t pipe_{};
+    sigset_t saved_{};
+    bool waitingBefore_ = false;
+    bool broken_ = false;
+};
+
+// Closes a descriptor at the end of a scope.
+struct FdGuard {
+    int fd;
+    ~FdGuard() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
 
 } // namespace
 
@@ -129,20 +173,53 @@ int CloseSocket(SocketHandle socket) {
     return close(Fd(socket)) == 0 ? 0 : errno;
 }
 
+void ShutdownSocket(SocketHandle socket) {
+    if (socket != kNoSocket)
+        shutdown(Fd(socket), SHUT_RDWR);
+}
+
+SocketResult SendFileRange(SocketHandle socket, const std::string& path, uint64_t offset,
+                           uint64_t count) {
+    if (socket == kNoSocket)
+        return Failure(SocketStatus::Failed, EBADF);
+    FdGuard file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return Failure(SocketStatus::Failed, errno);
+    // The kernel copies file to socket: large files on loopback go as fast as the client reads.
+    NoPipeSignal noPipe;
+    off_t at = static_cast<off_t>(offset);
+    while (count > 0) {
+        ssize_t sent = sendfile(Fd(socket), file.fd, &at, static_cast<size_t>(count));
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            int err = sent < 0 ? errno : EIO; // 0: the file ends inside the range
+            if (err == EPIPE)
+                noPipe.NoteBroken();
+            return Failure(SocketStatus::Failed, err);
+        }
+        count -= static_cast<uint64_t>(sent);
+    }
+    return {};
+}
+
 uint32_t SocketErrorAsLastError(int code) {
     return ErrorFromErrno(code);
 }
 
-SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {
+SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port, uint16_t wanted) {
     SocketResult opened = OpenTcpSocket(socket);
     if (!opened.ok())
         return opened;
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(wanted);
+    // Without it a restarted server could not take its port while old connections linger.
+    SetSocketReuseAddress(*socket, 1);
     socklen_t length = sizeof at;
     if (bind(Fd(*socket), reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
-        listen(Fd(*socket), 16) != 0 ||
+        listen(Fd(*socket), 128) != 0 ||
         getsockname(Fd(*socket), reinterpret_cast<sockaddr*>(&at), &length) != 0) {
         int err = errno;
         close(Fd(*socket));

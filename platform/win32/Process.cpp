@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -24,7 +25,10 @@ ProcessTable& Processes() {
 }
 } // namespace
 
-ProcessHandle StartProcess(std::string_view commandLine, std::string_view workingDir) {
+namespace {
+
+// Starts the program; `output`, when given, becomes its standard output (and must be inheritable).
+ProcessHandle Create(std::string_view commandLine, std::string_view workingDir, HANDLE output) {
     std::vector<std::string> args = SplitCommandLine(commandLine);
     if (args.empty() || args[0].empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -35,8 +39,14 @@ ProcessHandle StartProcess(std::string_view commandLine, std::string_view workin
     std::wstring dir = win32::WidePath(workingDir);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    if (output) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = output;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, output ? TRUE : FALSE, 0, nullptr,
                         dir.empty() ? nullptr : dir.c_str(), &startup, &info))
         return {};
     CloseHandle(info.hThread);
@@ -47,6 +57,53 @@ ProcessHandle StartProcess(std::string_view commandLine, std::string_view workin
         CloseHandle(it->second); // an id reused after an earlier start that was never waited for
     t.handles[pid] = info.hProcess;
     return ProcessHandle{pid};
+}
+
+} // namespace
+
+ProcessHandle StartProcess(std::string_view commandLine, std::string_view workingDir) {
+    return Create(commandLine, workingDir, nullptr);
+}
+
+ProcessHandle StartProcessWithOutput(std::string_view commandLine, ProcessOutput* output,
+                                     std::string_view workingDir) {
+    *output = kNoProcessOutput;
+    // The pipe's writing end is inheritable until the program has started. One such start at a
+    // time: a program started meanwhile by another of these calls would inherit this pipe too
+    // and hold it open after our program ended.
+    static std::mutex inheritLock;
+    std::lock_guard<std::mutex> guard(inheritLock);
+    SECURITY_ATTRIBUTES inherit{};
+    inherit.nLength = sizeof inherit;
+    inherit.bInheritHandle = TRUE;
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return {};
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    ProcessHandle process = Create(commandLine, workingDir, writeEnd);
+    DWORD error = ::GetLastError();
+    CloseHandle(writeEnd);
+    if (!process.valid()) {
+        CloseHandle(readEnd);
+        SetLastError(error);
+        return process;
+    }
+    *output = reinterpret_cast<ProcessOutput>(readEnd);
+    return process;
+}
+
+int64_t ReadProcessOutput(ProcessOutput output, char* buffer, size_t size) {
+    DWORD got = 0;
+    DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (ReadFile(reinterpret_cast<HANDLE>(output), buffer, want, &got, nullptr))
+        return got;
+    // Every writer closed the pipe: the end of the output, not a failure.
+    return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+void CloseProcessOutput(ProcessOutput output) {
+    if (output != kNoProcessOutput)
+        CloseHandle(reinterpret_cast<HANDLE>(output));
 }
 
 std::optional<int> WaitForProcess(ProcessHandle process, uint32_t milliseconds) {

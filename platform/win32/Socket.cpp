@@ -1,6 +1,8 @@
 // TCP sockets over Winsock 2.2. Error codes are Winsock's own (WSAGetLastError).
 #include "platform/Socket.h"
 
+#include <algorithm>
+#include <vector>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -67,6 +69,10 @@ void SetSocketReuseAddress(SocketHandle socket, int value) {
 SocketResult ResolveIpv4(const std::string& host, uint32_t* address, std::string* dotted) {
     if (!StartWinsock())
         return Failure(SocketStatus::Failed, WSANOTINITIALISED);
+    // No host is no address: the system's resolver would answer an empty name with this
+    // machine's own addresses.
+    if (host.empty())
+        return Failure(SocketStatus::Failed, WSAHOST_NOT_FOUND);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -137,20 +143,62 @@ int CloseSocket(SocketHandle socket) {
     return closesocket(Native(socket)) == 0 ? 0 : WSAGetLastError();
 }
 
+void ShutdownSocket(SocketHandle socket) {
+    if (socket != kNoSocket)
+        shutdown(Native(socket), SD_BOTH);
+}
+
+SocketResult SendFileRange(SocketHandle socket, const std::string& path, uint64_t offset,
+                           uint64_t count) {
+    if (socket == kNoSocket)
+        return Failure(SocketStatus::Failed, WSAENOTSOCK);
+    HANDLE file = CreateFileW(win32::WidePath(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Failure(SocketStatus::Failed, static_cast<int>(::GetLastError()));
+    // Read in pieces and sent as they come; the file is closed on every way out.
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    } closer{file};
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN))
+        return Failure(SocketStatus::Failed, static_cast<int>(::GetLastError()));
+    std::vector<char> piece(1 << 16);
+    while (count > 0) {
+        DWORD want = static_cast<DWORD>(std::min<uint64_t>(count, piece.size()));
+        DWORD got = 0;
+        if (!ReadFile(file, piece.data(), want, &got, nullptr))
+            return Failure(SocketStatus::Failed, static_cast<int>(::GetLastError()));
+        if (got == 0) // the file ends inside the range
+            return Failure(SocketStatus::Failed, ERROR_HANDLE_EOF);
+        SocketResult sent = SendAll(socket, std::string_view(piece.data(), got));
+        if (!sent.ok())
+            return sent;
+        count -= got;
+    }
+    return {};
+}
+
 uint32_t SocketErrorAsLastError(int code) {
     return static_cast<uint32_t>(code); // Winsock's codes are last-error values
 }
 
-SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port) {
+SocketResult ListenLoopback(SocketHandle* socket, uint16_t* port, uint16_t wanted) {
     SocketResult opened = OpenTcpSocket(socket);
     if (!opened.ok())
         return opened;
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(wanted);
+    // Left without the address-reuse option: on this system it would let another program take
+    // the port from under the server.
     int length = sizeof at;
     if (bind(Native(*socket), reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
-        listen(Native(*socket), 16) != 0 ||
+        listen(Native(*socket), 128) != 0 ||
         getsockname(Native(*socket), reinterpret_cast<sockaddr*>(&at), &length) != 0) {
         int err = WSAGetLastError();
         closesocket(Native(*socket));

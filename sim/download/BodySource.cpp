@@ -1,87 +1,57 @@
 #include "sim/download/BodySource.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fstream>
 #include <utility>
+
+#include "platform/Files.h"
 
 namespace sim {
 
-bool SendAll(int connection, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t sent = send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(sent));
-    }
-    return true;
-}
-
-BodySource& BodySource::operator=(BodySource&& other) noexcept {
-    if (this != &other) {
-        CloseFile();
-        fd_ = std::exchange(other.fd_, -1);
-        memory_ = std::move(other.memory_);
-        size_ = other.size_;
-    }
-    return *this;
+bool SendAll(platform::SocketHandle connection, std::string_view bytes) {
+    return platform::SendAll(connection, bytes).ok();
 }
 
 bool BodySource::OpenFile(const std::string& path) {
-    CloseFile();
+    file_.clear();
     memory_.clear();
     size_ = 0;
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        CloseFile();
+    std::optional<uint64_t> size = platform::GetFileSize(path);
+    if (!size || platform::IsDirectory(path) || !std::ifstream(path, std::ios::binary).is_open())
         return false;
-    }
-    size_ = info.st_size;
+    file_ = path;
+    size_ = static_cast<int64_t>(*size);
     return true;
 }
 
 void BodySource::SetMemory(std::string bytes) {
-    CloseFile();
+    file_.clear();
     memory_ = std::move(bytes);
     size_ = static_cast<int64_t>(memory_.size());
 }
 
-void BodySource::CloseFile() {
-    if (fd_ >= 0)
-        close(fd_);
-    fd_ = -1;
-}
-
-bool BodySource::Send(int connection, int64_t offset, int64_t count, bool spoil) const {
-    if (fd_ >= 0 && !spoil) {
-        // The kernel copies file to socket: large files on loopback go as fast as the client reads.
-        off_t at = offset;
-        while (count > 0) {
-            ssize_t sent = sendfile(connection, fd_, &at, static_cast<size_t>(count));
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent <= 0)
-                return false;
-            count -= sent;
-        }
-        return true;
+bool BodySource::Send(platform::SocketHandle connection, int64_t offset, int64_t count,
+                      bool spoil) const {
+    if (!file_.empty() && !spoil)
+        return platform::SendFileRange(connection, file_, static_cast<uint64_t>(offset),
+                                       static_cast<uint64_t>(count))
+            .ok();
+    std::ifstream in;
+    if (!file_.empty()) {
+        in.open(file_, std::ios::binary);
+        in.seekg(offset);
+        if (!in)
+            return false;
     }
     std::string piece;
     while (count > 0) {
         size_t n = static_cast<size_t>(std::min<int64_t>(count, 65536));
-        if (fd_ >= 0) {
+        if (!file_.empty()) {
             piece.resize(n);
-            ssize_t got = pread(fd_, piece.data(), n, offset);
-            if (got <= 0)
+            in.read(piece.data(), static_cast<std::streamsize>(n));
+            if (in.gcount() <= 0)
                 return false;
-            piece.resize(static_cast<size_t>(got));
+            piece.resize(static_cast<size_t>(in.gcount()));
         } else {
             piece.assign(memory_, static_cast<size_t>(offset), n);
         }

@@ -1,17 +1,11 @@
 #include "sim/download/DownloadService.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "platform/LocalSocket.h"
 #include "sim/download/BodySource.h"
 #include "sim/download/Response.h"
 
@@ -26,56 +20,48 @@ constexpr size_t kMaxHeaderBytes = 1 << 20;
 bool DownloadService::Start(uint16_t port) {
     Stop();
     stopping_ = false;
-    // Non-blocking, so a connection that vanishes between poll and accept cannot hang the loop.
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    wakeFd_ = eventfd(0, EFD_CLOEXEC);
-    if (listenFd_ < 0 || wakeFd_ < 0) {
-        startError_ = errno;
+    platform::SocketResult pair = platform::OpenSocketPair(&wakeWatched_, &wakeRaiser_);
+    if (!pair.ok()) {
+        startError_ = pair.code;
         return Stop(), false;
     }
-    int on = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    socklen_t length = sizeof address;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, 128) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        startError_ = errno;
+    platform::SocketResult listening = platform::ListenLoopback(&listener_, &port_, port);
+    if (!listening.ok()) {
+        startError_ = listening.code;
         return Stop(), false;
     }
-    port_ = ntohs(address.sin_port);
     acceptThread_ = std::thread([this] { AcceptLoop(); });
     return true;
 }
 
 void DownloadService::Stop() {
     stopping_ = true;
-    if (wakeFd_ >= 0) {
-        uint64_t one = 1;
-        (void)!write(wakeFd_, &one, sizeof one);
-    }
-    if (acceptThread_.joinable())
+    if (wakeRaiser_ != platform::kNoSocket)
+        platform::SendAll(wakeRaiser_, "!");
+    if (acceptThread_.joinable()) {
+        // Ends an accept that a connection which vanished again left waiting.
+        platform::ShutdownSocket(listener_);
         acceptThread_.join();
+    }
     std::vector<std::thread> threads;
     {
-        // Under the lock: a connection thread closes its descriptor under the same lock, so no
-        // descriptor is shut down after it was closed and reused.
+        // Under the lock: a connection thread closes its socket under the same lock, so no
+        // socket is shut down after it was closed and its number reused.
         std::lock_guard<std::mutex> guard(lock_);
-        for (int fd : openConnections_)
-            shutdown(fd, SHUT_RDWR);
+        for (platform::SocketHandle connection : openConnections_)
+            platform::ShutdownSocket(connection);
         threads.swap(connectionThreads_);
     }
     for (std::thread& t : threads)
         t.join();
-    if (listenFd_ >= 0)
-        close(listenFd_);
-    if (wakeFd_ >= 0)
-        close(wakeFd_);
-    listenFd_ = -1;
-    wakeFd_ = -1;
+    if (listener_ != platform::kNoSocket)
+        platform::CloseSocket(listener_);
+    listener_ = platform::kNoSocket;
+    for (platform::SocketHandle* end : {&wakeWatched_, &wakeRaiser_}) {
+        if (*end != platform::kNoSocket)
+            platform::CloseSocket(*end);
+        *end = platform::kNoSocket;
+    }
 }
 
 std::string DownloadService::Url(std::string_view path) const {
@@ -128,22 +114,18 @@ bool DownloadService::WaitForRequests(size_t count, int timeoutMs) const {
 }
 
 void DownloadService::AcceptLoop() {
-    pollfd watch[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     while (!stopping_) {
-        if (poll(watch, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (stopping_ || (watch[1].revents & POLLIN))
-            return;
-        if (!(watch[0].revents & POLLIN))
-            continue;
-        int connection = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
+        if (!WaitReadable(listener_))
+            return; // stopped, or the listener failed
+        platform::SocketHandle connection = platform::kNoSocket;
+        // Waits no longer: the connection that made the listener readable may have gone again.
+        if (!platform::AcceptConnection(listener_, &connection, 0).ok())
             continue;
         // The new thread is registered under the lock, so Stop either sees it and joins it or
         // ran before and the connection is refused here.
         std::lock_guard<std::mutex> guard(lock_);
         if (stopping_) {
-            close(connection);
+            platform::CloseSocket(connection);
             return;
         }
         openConnections_.push_back(connection);
@@ -151,8 +133,15 @@ void DownloadService::AcceptLoop() {
     }
 }
 
+bool DownloadService::WaitReadable(platform::SocketHandle socket, int timeoutMs) {
+    platform::SocketHandle watched[2] = {wakeWatched_, socket};
+    bool readable[2] = {false, false};
+    size_t count = socket == platform::kNoSocket ? 1 : 2;
+    platform::SocketResult waited = platform::WaitReadable(watched, count, timeoutMs, readable);
+    return waited.ok() && !readable[0] && readable[1] && !stopping_;
+}
+
 bool DownloadService::Pause(int64_t ms) {
-    pollfd wake{wakeFd_, POLLIN, 0};
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -162,29 +151,26 @@ bool DownloadService::Pause(int64_t ms) {
             return false;
         if (left <= 0)
             return true;
-        poll(&wake, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+        WaitReadable(platform::kNoSocket, static_cast<int>(std::min<int64_t>(left, 1000)));
     }
 }
 
-bool DownloadService::ReadRequest(int connection, std::string& request) {
+bool DownloadService::ReadRequest(platform::SocketHandle connection, std::string& request) {
     char piece[16384];
     size_t headerEnd = std::string::npos;
     int64_t bodyBytes = 0;
-    pollfd watch[2] = {{connection, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     for (;;) {
         if (headerEnd != std::string::npos &&
             static_cast<int64_t>(request.size() - headerEnd - 4) >= bodyBytes)
             return true;
-        if (poll(watch, 2, -1) < 0 && errno != EINTR)
+        if (!WaitReadable(connection))
             return false;
-        if (stopping_)
-            return false;
-        if (!(watch[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        platform::SocketResult got = platform::ReceiveSome(connection, piece, sizeof piece, 0);
+        if (got.status == platform::SocketStatus::TimedOut)
             continue;
-        ssize_t got = recv(connection, piece, sizeof piece, 0);
-        if (got <= 0)
+        if (!got.ok())
             return false;
-        request.append(piece, static_cast<size_t>(got));
+        request.append(piece, got.bytes);
         if (headerEnd == std::string::npos) {
             headerEnd = request.find("\r\n\r\n");
             if (headerEnd == std::string::npos) {
@@ -234,37 +220,26 @@ DownloadService::Answer DownloadService::Lookup(const std::string& path) {
     return answer;
 }
 
-void DownloadService::ForgetConnection(int connection) {
+void DownloadService::ForgetConnection(platform::SocketHandle connection) {
     std::lock_guard<std::mutex> guard(lock_);
     openConnections_.erase(
         std::remove(openConnections_.begin(), openConnections_.end(), connection),
         openConnections_.end());
-    close(connection);
+    platform::CloseSocket(connection);
 }
 
-void DownloadService::WaitForPeerClose(int connection) {
+void DownloadService::WaitForPeerClose(platform::SocketHandle connection) {
     char drain[4096];
     for (;;) {
-        pollfd waits[2] = {{connection, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int ready = poll(waits, 2, -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || stopping_ || (waits[1].revents & POLLIN))
+        if (!WaitReadable(connection))
             return;
-        ssize_t got = recv(connection, drain, sizeof drain, 0);
-        if (got <= 0 && !(got < 0 && errno == EINTR))
+        platform::SocketResult got = platform::ReceiveSome(connection, drain, sizeof drain, 0);
+        if (!got.ok() && got.status != platform::SocketStatus::TimedOut)
             return;
     }
 }
 
-void DownloadService::Serve(int connection) {
-    // sendfile has no MSG_NOSIGNAL: a client that went away must end this connection, not raise
-    // SIGPIPE in the process that hosts the service (a test program, for one). Blocked for this
-    // thread only, so the host's own handling is untouched.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+void DownloadService::Serve(platform::SocketHandle connection) {
     std::string request;
     if (ReadRequest(connection, request)) {
         Record(request);

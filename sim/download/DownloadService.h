@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Socket.h"
 #include "sim/download/DownloadRoute.h"
 
 namespace sim {
@@ -39,7 +40,7 @@ public:
     void Stop();
 
     uint16_t port() const { return port_; }
-    // errno of the call that made the last Start fail.
+    // The system's error code of the call that made the last Start fail.
     int startError() const { return startError_; }
     // "http://127.0.0.1:<port>" + path.
     std::string Url(std::string_view path) const;
@@ -72,22 +73,30 @@ private:
     };
 
     void AcceptLoop();
-    void Serve(int connection);
-    bool ReadRequest(int connection, std::string& request);
+    void Serve(platform::SocketHandle connection);
+    bool ReadRequest(platform::SocketHandle connection, std::string& request);
     Answer Lookup(const std::string& path);
     void Record(const std::string& request);
     // Waits up to `ms` or until Stop; false when stopped.
     bool Pause(int64_t ms);
-    void ForgetConnection(int connection);
+    void ForgetConnection(platform::SocketHandle connection);
     // Reads and drops what the client sends until it closes the connection or Stop runs.
-    void WaitForPeerClose(int connection);
+    void WaitForPeerClose(platform::SocketHandle connection);
 
-    int listenFd_ = -1;
-    int wakeFd_ = -1; // an eventfd that Stop signals, watched by every wait
+    // Waits until `socket` is readable (kNoSocket: until `timeoutMs` passes) or Stop runs; false
+    // when stopped or the wait failed.
+    bool WaitReadable(platform::SocketHandle socket, int timeoutMs = -1);
+
+    platform::SocketHandle listener_ = platform::kNoSocket;
+    // A connected pair that every wait watches: Stop writes one byte to wakeRaiser_ that nobody
+    // reads, so wakeWatched_ stays readable and every wait, running or still to come, ends at
+    // once. Made by each Start; closed by Stop only after every thread that waits was joined.
+    platform::SocketHandle wakeWatched_ = platform::kNoSocket;
+    platform::SocketHandle wakeRaiser_ = platform::kNoSocket;
     uint16_t port_ = 0;
     int startError_ = 0;
     std::atomic<bool> stopping_{false}; // read by every thread without the lock, set by Stop
-    std::thread acceptThread_;          // joined by Stop before the descriptors it polls are closed
+    std::thread acceptThread_;          // joined by Stop before the sockets it waits on are closed
 
     // Guards everything below; held only for short bookkeeping, never while sending or waiting,
     // so a stalled connection never blocks another one or the test that reads the requests.
@@ -98,8 +107,8 @@ private:
     std::map<std::string, std::deque<Fault>> faults_;
     std::string requestLog_;
     std::vector<std::string> requests_;
-    std::vector<int> openConnections_;           // shut down by Stop to end blocked sends and reads
-    std::vector<std::thread> connectionThreads_; // one a connection, all joined by Stop
+    std::vector<platform::SocketHandle> openConnections_; // shut down by Stop to end blocked sends
+    std::vector<std::thread> connectionThreads_;          // one a connection, all joined by Stop
 };
 
 } // namespace sim

@@ -1,14 +1,15 @@
 // vigil-download-service: the vendor's download service of the simulated world, on 127.0.0.1.
-// Prints the port it listens on as one line on standard output, then serves until SIGINT or
-// SIGTERM. Exit code 0 after a clean stop (or --help), 2 for bad arguments, 1 when it cannot
-// listen.
+// Prints the port it listens on as one line on standard output, then serves until it is asked
+// to end: SIGINT or SIGTERM, or on Windows a quit message or the console's stop. Exit code 0
+// after a clean stop (or --help), 2 for bad arguments, 1 when it cannot listen.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 
+#include "platform/MessageQueue.h"
 #include "sim/download/DownloadScript.h"
 #include "sim/download/DownloadService.h"
 
@@ -37,7 +38,7 @@ constexpr const char* kUsage =
     "  --keep-alive-catalogue FILE[:FORM]  the same, keeping the connection open after the answer\n"
     "  --help            this text\n"
     "\n"
-    "Prints the port, then serves until SIGINT or SIGTERM.\n";
+    "Prints the port, then serves until SIGINT or SIGTERM (Windows: a quit message).\n";
 
 int Usage(const std::string& why) {
     fprintf(stderr, "vigil-download-service: %s\n(--help shows the usage)\n", why.c_str());
@@ -71,12 +72,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    // Blocked before any thread starts, so only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A request to end becomes the quit message that ends the loop below.
+    platform::QuitOnTerminationSignals(0);
 
     sim::DownloadService service;
     int port = 0;
@@ -92,10 +89,11 @@ int main(int argc, char** argv) {
         std::string path, url, error;
         sim::Fault fault;
         if (arg == "--root") {
-            struct stat st {};
-            if (stat(value.c_str(), &st) != 0)
-                return Usage("--root " + value + ": " + strerror(errno));
-            if (!S_ISDIR(st.st_mode))
+            std::error_code error;
+            std::filesystem::file_status status = std::filesystem::status(value, error);
+            if (error)
+                return Usage("--root " + value + ": " + error.message());
+            if (!std::filesystem::is_directory(status))
                 return Usage("--root " + value + ": not a folder");
             service.SetRoot(value);
         } else if (arg == "--port") {
@@ -129,13 +127,17 @@ int main(int argc, char** argv) {
     }
     if (!service.Start(static_cast<uint16_t>(port))) {
         fprintf(stderr, "vigil-download-service: cannot listen on 127.0.0.1 port %d: %s\n", port,
-                strerror(service.startError()));
+                std::system_category().message(service.startError()).c_str());
         return 1;
     }
+    // The message queue of this thread exists before the port is shown, so a request to end that
+    // follows the port line finds it.
+    platform::MSG msg;
+    platform::PeekMessage(&msg);
     printf("%u\n", service.port());
     fflush(stdout);
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    while (platform::GetMessage(&msg))
+        platform::DispatchMessage(&msg);
     service.Stop();
     return 0;
 }

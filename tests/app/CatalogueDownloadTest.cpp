@@ -378,10 +378,11 @@ TEST_F(PackDownload, FailingFileEndsTheRunWithMinusOne) {
               (std::vector<Message>{{10301, 0, 400, 0, 0}, {10107, 900103, 400, 0, 0}}));
 }
 
+#ifdef VIGIL_SAMPLE_WORLD // only where the build makes the sample world
 // The sample catalogue that the build writes into build/sim/world, served the way the demo
 // serves it: every file it names downloads and passes its MD5 check.
 TEST_F(CatalogueDownload, SampleWorldCataloguesItsFilesWithTheirRealDigests) {
-    std::string world = std::string(VIGIL_BINARY_DIR) + "/sim/world";
+    std::string world = VIGIL_SAMPLE_WORLD;
     service.SetRoot(world);
     std::string error;
     ASSERT_TRUE(
@@ -403,6 +404,7 @@ TEST_F(CatalogueDownload, SampleWorldCataloguesItsFilesWithTheirRealDigests) {
     for (const Message& m : TakeMessages())
         EXPECT_NE(m.code, DEF_MESS_SHOWERRORDLG) << m.error;
 }
+#endif
 
 } // namespace
 } // namespace catalogue_test

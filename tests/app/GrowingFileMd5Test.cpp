@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/GrowingFileMd5.h"
+#include "platform/Files.h"
 #include "platform/Md5.h"
 #include "tests/support/TempDir.h"
 
@@ -45,6 +46,8 @@ TEST(GrowingFileMd5, DigestOfAFileHashedWhileItGrows) {
         }
         fclose(file);
         EXPECT_EQ(hasher.Finish(), platform::FileMd5(path));
+        // Finished, the hasher holds the file no longer: it can take the target's place.
+        EXPECT_TRUE(platform::MoveFile(path, dir / "file"));
     }
 }
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
-#include <unistd.h>
+#include <thread>
 
 #include "app/PcInstallers.h"
 #include "app/SuiteRegistration.h"
@@ -56,7 +57,8 @@ TEST(PcInstallersTest, AMissingSuiteIsDownloadedAndItsSetupRunSilently) {
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(Argv(runs[0]),
                   (std::vector<std::string>{world.tempFolder() + "/TvSetup.exe", "/VERYSILENT"}));
-        EXPECT_EQ(runs[0]["cwd"].asString(), world.tempFolder());
+        EXPECT_EQ(testsupport::ForwardSlashes(runs[0]["cwd"].asString()),
+                  testsupport::ForwardSlashes(world.tempFolder()));
         EXPECT_TRUE(probe.Logged("RunAndWait " + world.tempFolder() + "/TvSetup.exe Ret " +
                                  std::to_string(c.setupExit)));
         EXPECT_EQ(app::IsSuiteInstalled(&path), c.installedAfter) << c.version;
@@ -102,11 +104,16 @@ TEST(PcInstallersTest, ARunningSuiteIsEndedInsteadOfRunningTheSetup) {
         platform::StartProcess(platform::QuoteArgument(VIGIL_BINARY_DIR "/bin/TarvoDesk.exe"));
     ASSERT_TRUE(suite.valid());
     for (int i = 0; i < 1000 && world.Records("suite").empty(); ++i)
-        usleep(10 * 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(world.Records("suite").size(), 1u);
 
     EXPECT_EQ(app::DownloadAndInstallTarvo(world.catalogue()), 0);
+#ifdef _WIN32
+    // Windows keeps the exit code that the killer gave.
+    EXPECT_EQ(platform::WaitForProcess(suite, 10000), static_cast<int>(app::kSuiteKillExitCode));
+#else
     EXPECT_EQ(platform::WaitForProcess(suite, 10000), 128 + SIGKILL);
+#endif
     EXPECT_EQ(probe.Codes(), (std::vector<std::string>{"10121/0/0", "10301/0/200", "10305/0/200",
                                                        "10311/0/200", "10315/1/200"}));
     EXPECT_TRUE(probe.Logged("强杀进程关闭后台程序"));

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "app/Catalogue.h"
+#include "app/SuiteRegistration.h"
 #include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Services.h"
 #include "sim/download/DownloadScript.h"
 #include "sim/download/DownloadService.h"
+#include "tests/support/RegistryValuesSetAside.h"
 #include "tests/support/TempDir.h"
 
 namespace testsupport {
@@ -19,9 +23,18 @@ inline std::string SampleWorldFolder() {
     return VIGIL_BINARY_DIR "/sim/world";
 }
 
+// A path with '/' for every separator: a program reports its folder with the system's own.
+inline std::string ForwardSlashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
 class SimWorld {
 public:
     SimWorld() {
+        ClearSystemState();
         platform::CreateDirectory(exeDir());
         service_.SetRoot(SampleWorldFolder());
         std::string error;
@@ -34,6 +47,10 @@ public:
         options.downloadSleep = [](uint32_t) {};
         catalogue_ = std::make_unique<app::Catalogue>(options);
     }
+
+    ~SimWorld() { ClearSystemState(); }
+    SimWorld(const SimWorld&) = delete;
+    SimWorld& operator=(const SimWorld&) = delete;
 
     // The program's folder and its temporary folder.
     std::string exeDir() const { return dir_ / "program"; }
@@ -73,10 +90,25 @@ public:
     }
 
 private:
+    // On Windows the services and the registry are the system's, shared by every test: each
+    // world starts and ends without the Apple support (the suite's registration is set aside
+    // below). Elsewhere every world has a stand-in of its own.
+    static void ClearSystemState() {
+#ifdef _WIN32
+        platform::RemoveService(u"Apple Mobile Device");
+        for (auto key : {u"SOFTWARE\\Apple Inc.\\Apple Mobile Device Support",
+                         u"SOFTWARE\\Apple Inc.\\Apple Application Support"})
+            platform::RegDeleteKey(platform::Hive::LocalMachine, key);
+#endif
+    }
+
     TempDir dir_;
     ScopedEnv registry_{"VIGIL_REGISTRY", dir_ / "registry.json"};
     ScopedEnv script_{"VIGIL_SIM_SCRIPT", dir_ / "script.json"};
     ScopedEnv appdata_{"VIGIL_APPDATA", dir_ / "appdata"};
+    // The setup stand-in writes the suite's registration; the system's own is put back after.
+    RegistryValuesSetAside suiteValues_{app::kSuiteKey,
+                                        {app::kSuiteInstallPathValue, app::kSuiteMainFileValue}};
     sim::DownloadService service_;
     bool loadedService_ = false;
     std::unique_ptr<app::Catalogue> catalogue_;

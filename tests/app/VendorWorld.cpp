@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/SuiteRegistration.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 
@@ -27,7 +28,8 @@ Json::Value ParseJson(const std::string& text) {
 } // namespace
 
 VendorWorld::VendorWorld(const std::string& folder, const VendorOptions& options)
-    : folder_(folder) {
+    : suiteValues_(app::kSuiteKey, {app::kSuiteInstallPathValue, app::kSuiteMainFileValue}),
+      folder_(folder) {
     // The sample world is only read: downloads land in the program's own folder.
     std::string sample = BinaryDir() + "/sim/world";
     Json::Value catalogue =

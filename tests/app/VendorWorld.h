@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include "sim/download/DownloadService.h"
+#include "tests/support/RegistryValuesSetAside.h"
 
 namespace wftest {
 
@@ -32,6 +33,9 @@ public:
     sim::DownloadService service;
 
 private:
+    // The stand-in setup writes the suite's registration; on Windows that is the system's
+    // registry, so what was there before is put back at the end.
+    testsupport::RegistryValuesSetAside suiteValues_;
     std::string folder_;
 };
 

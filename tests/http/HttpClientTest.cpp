@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "http/HttpClient.h"
 #include "http/HttpFormBody.h"
+#include "platform/Socket.h"
 #include "sim/download/DownloadService.h"
 #include "tests/http/TestSupport.h"
 
@@ -170,22 +166,18 @@ TEST(HttpFormBody, LengthPassCountsWithoutAConnection) {
 }
 
 TEST(HttpClientFailures, RefusedConnectionIsKindFour) {
-    // A port that was just free: bind, read the number, close.
-    int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
+    // A port that was just free: listen, read the number, close.
+    platform::SocketHandle probe = platform::kNoSocket;
+    uint16_t port = 0;
+    ASSERT_TRUE(platform::ListenLoopback(&probe, &port).ok());
+    platform::CloseSocket(probe);
     HttpUrl url;
-    ASSERT_EQ(url.Set("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/f"), 0);
+    ASSERT_EQ(url.Set("http://127.0.0.1:" + std::to_string(port) + "/f"), 0);
     HttpClient client(url);
     client.SetTimeout(2000);
     EXPECT_FALSE(client.SendGet());
     EXPECT_EQ(client.failKind(), kHttpFailConnect);
-    EXPECT_EQ(client.failCode(), ECONNREFUSED);
+    EXPECT_EQ(client.failCode(), http_test::kConnectionRefused);
 }
 
 TEST(HttpClientFailures, UnresolvableHostIsKindTwo) {

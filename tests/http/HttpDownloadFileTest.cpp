@@ -1,8 +1,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 #include "http/HttpDownloadFile.h"
 #include "platform/Process.h"
@@ -346,6 +348,7 @@ TEST_F(HttpDownloadFileTest, AnswersWithoutASizeAreRetriedAndFail) {
     EXPECT_EQ(service_.requests().size(), 4u);
 }
 
+#ifndef _WIN32 // POSIX only: a file-size limit of the process (rlimit) has no Windows form
 TEST_F(HttpDownloadFileTest, FileThatCannotGrowGivesMinusTwoAndKeepsItsPart) {
     constexpr rlim_t kLimit = 100000;
     rlimit saved{};
@@ -367,6 +370,7 @@ TEST_F(HttpDownloadFileTest, FileThatCannotGrowGivesMinusTwoAndKeepsItsPart) {
     EXPECT_GE(log_.Count("Write File Error !!!"), 1u);
     EXPECT_TRUE(sleeps_.empty()); // no pause after a write error
 }
+#endif
 
 TEST_F(HttpDownloadFileTest, LocalFileThatCannotBeOpenedGivesMinusTwo) {
     local_ = local_folder_.File("no/such/folder/f.bin");

@@ -124,7 +124,7 @@ TEST_F(HttpRequestTest, DeadServerHandsOutTheFailureOfTheLastAttempt) {
     service_.Stop();
     EXPECT_EQ(HttpRequest(url, {}, {}, header_, body_, 2, failKind_, failCode_, 2000), -1);
     EXPECT_EQ(failKind_, kHttpFailConnect);
-    EXPECT_EQ(failCode_, ECONNREFUSED);
+    EXPECT_EQ(failCode_, http_test::kConnectionRefused);
 }
 
 TEST_F(HttpRequestTest, SilentServerTimesOutEachAttempt) {

@@ -11,6 +11,13 @@
 
 namespace http_test {
 
+// The system's error code for a connection that nobody accepts (ECONNREFUSED, or Winsock's).
+#ifdef _WIN32
+constexpr int kConnectionRefused = 10061;
+#else
+constexpr int kConnectionRefused = 111;
+#endif
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
 public:

@@ -1,6 +1,7 @@
 // A stand-in program for process tests: writes its working folder and its arguments, each ended
 // by a zero byte, to the file that VIGIL_ARGV_OUT names, then exits with VIGIL_EXIT_CODE. Every
 // argument is recorded as it came, "--help" included: recording them is the program's job.
+// VIGIL_PRINT_BYTES=N first writes N bytes (five digits, a space, then letters) to standard output.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,14 @@ int main(int argc, char** argv) {
         for (int i = 0; i < argc; ++i)
             fwrite(argv[i], 1, strlen(argv[i]) + 1, f);
         fclose(f);
+    }
+    if (const char* print = getenv("VIGIL_PRINT_BYTES")) {
+        long count = atol(print);
+        for (long i = 0; i < count; ++i)
+            putchar(i < 5    ? '0' + static_cast<int>(i)
+                    : i == 5 ? ' '
+                             : 'a' + static_cast<int>(i % 26));
+        fflush(stdout);
     }
     if (getenv("VIGIL_SLEEP"))
         sleep(30);

@@ -57,6 +57,60 @@ TEST(ProcessTest, AMissingProgramFailsWithALastError) {
     EXPECT_FALSE(StartProcess("   ").valid());
 }
 
+// The bytes VIGIL_PRINT_BYTES makes the recorder write.
+std::string PrintedBytes(size_t count) {
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i)
+        bytes += i < 5    ? static_cast<char>('0' + i)
+                 : i == 5 ? ' '
+                          : static_cast<char>('a' + i % 26);
+    return bytes;
+}
+
+// What the program writes arrives whole, however many pieces it comes in, and ends once the
+// program did; a program that is still running still writes to the pipe.
+TEST(ProcessTest, StandardOutputArrivesThroughAPipeUntilTheProgramEnds) {
+    for (size_t size : {size_t{0}, size_t{6}, size_t{200000}}) { // 200000: more than a pipe holds
+        testsupport::ScopedEnv print("VIGIL_PRINT_BYTES", std::to_string(size));
+        testsupport::ScopedEnv code("VIGIL_EXIT_CODE", "4");
+        ProcessOutput output = kNoProcessOutput;
+        ProcessHandle p = StartProcessWithOutput(QuoteArgument(Recorder()), &output);
+        ASSERT_TRUE(p.valid());
+        ASSERT_NE(output, kNoProcessOutput);
+        std::string read;
+        char piece[4096];
+        int64_t got;
+        while ((got = ReadProcessOutput(output, piece, sizeof piece)) > 0)
+            read.append(piece, static_cast<size_t>(got));
+        EXPECT_EQ(got, 0) << size;
+        EXPECT_EQ(read, PrintedBytes(size)) << size;
+        EXPECT_EQ(WaitForProcess(p), 4);
+        CloseProcessOutput(output);
+    }
+
+    testsupport::ScopedEnv print("VIGIL_PRINT_BYTES", "6");
+    testsupport::ScopedEnv sleepy("VIGIL_SLEEP", "1");
+    ProcessOutput output = kNoProcessOutput;
+    ProcessHandle p = StartProcessWithOutput(QuoteArgument(Recorder()), &output);
+    ASSERT_TRUE(p.valid());
+    std::string line;
+    char piece[16];
+    while (line.find(' ') == std::string::npos) {
+        int64_t got = ReadProcessOutput(output, piece, sizeof piece);
+        ASSERT_GT(got, 0);
+        line.append(piece, static_cast<size_t>(got));
+    }
+    EXPECT_EQ(line, "01234 ");
+    ASSERT_TRUE(TerminateProcess(p, 137));
+    EXPECT_EQ(WaitForProcess(p), 137);
+    EXPECT_EQ(ReadProcessOutput(output, piece, sizeof piece), 0);
+    CloseProcessOutput(output);
+
+    ProcessOutput none = 7;
+    EXPECT_FALSE(StartProcessWithOutput("/nonexistent/program.exe", &none).valid());
+    EXPECT_EQ(none, kNoProcessOutput);
+}
+
 TEST(ProcessTest, WaitingTimesOutOnARunningProgram) {
     testsupport::ScopedEnv sleepy("VIGIL_SLEEP", "1");
     ProcessHandle p = StartProcess(QuoteArgument(Recorder()));

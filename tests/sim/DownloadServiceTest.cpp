@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "http/HttpDownloadFile.h"
 #include "http/HttpRequest.h"
 #include "platform/Module.h"
+#include "platform/Process.h"
 #include "sim/download/DownloadScript.h"
 #include "sim/download/DownloadService.h"
 #include "tests/http/TestSupport.h"
+#include "tests/support/ServiceProgram.h"
 
 namespace sim {
 namespace {
@@ -214,46 +213,71 @@ TEST(DownloadService, WrongBytesKeepTheLengthAndChangeEveryByte) {
         EXPECT_NE(body[i], "0123456789"[i]);
 }
 
-// The program: prints its port, serves a folder with a scripted fault, stops on SIGTERM.
-TEST(DownloadServiceProgram, ServesAFolderWithAFaultAndStopsOnSignal) {
+// The program, quoted for a command line; built into the same folder as this test program.
+std::string ServiceCommand() {
+    return platform::QuoteArgument(platform::GetExecutableDir() +
+                                   "/vigil-download-service" VIGIL_EXE_SUFFIX);
+}
+
+// The program, started as a user starts it: prints its port, serves a folder with a scripted
+// fault, records the requests, and ends cleanly when asked to.
+TEST(DownloadServiceProgram, ServesAFolderWithAFaultAndStopsWhenAsked) {
     TempFolder folder;
     std::string content = http_test::Pattern(100000);
     WriteFile(folder.File("f.bin"), content);
-    // Built into the same folder as this test program.
-    std::string program = platform::GetExecutableDir() + "/vigil-download-service";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(program.c_str(), program.c_str(), "--root", folder.path().c_str(), "--fault",
-              "/f.bin:close_after:30000", "--requests", folder.File("requests.txt").c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    char line[32] = {};
-    ssize_t got = read(out[0], line, sizeof line - 1); // waits for the port line
-    close(out[0]);
-    ASSERT_GT(got, 0);
-    int port = atoi(line);
-    ASSERT_GT(port, 0);
+    testsupport::ServiceProgram service(ServiceCommand() + " --root " +
+                                        platform::QuoteArgument(folder.path()) +
+                                        " --fault /f.bin:close_after:30000 --requests " +
+                                        platform::QuoteArgument(folder.File("requests.txt")));
+    ASSERT_GT(service.port(), 0);
 
-    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/f.bin";
     std::string local = folder.File("copy.bin");
-    EXPECT_EQ(http::HttpDownloadFile(url, local, nullptr, nullptr, nullptr, "t", 5000, 3, false,
-                                     [](uint32_t) {}),
+    EXPECT_EQ(http::HttpDownloadFile(service.Url("/f.bin"), local, nullptr, nullptr, nullptr, "t",
+                                     5000, 3, false, [](uint32_t) {}),
               http::kHttpDownloadComplete);
     EXPECT_EQ(ReadFile(local), content);
     std::string requests = ReadFile(folder.File("requests.txt"));
     EXPECT_NE(requests.find("Range: bytes=30000-\r\n"), std::string::npos);
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(service.Stop(), 0);
+}
+
+// The program serves the catalogue file in each form with "{port}" filled in by the port it
+// printed; kept open after the answer, the connection still gives a complete reply.
+TEST(DownloadServiceProgram, ServesTheCatalogueInEachForm) {
+    TempFolder folder;
+    WriteFile(folder.File("c.json"), R"({"url":"http://127.0.0.1:{port}/f"})");
+    const struct {
+        const char* flag;
+        const char* form;
+    } cases[] = {
+        {"--catalogue", "plain"},
+        {"--catalogue", "gzip"},
+        {"--catalogue", "chunked_gzip"},
+        {"--keep-alive-catalogue", "gzip"},
+        {"--keep-alive-catalogue", "chunked_gzip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flag) + " " + c.form);
+        testsupport::ServiceProgram service(
+            ServiceCommand() + " " + c.flag + " " +
+            platform::QuoteArgument(folder.File("c.json") + ":" + c.form));
+        ASSERT_GT(service.port(), 0);
+        std::string text =
+            R"({"url":"http://127.0.0.1:)" + std::to_string(service.port()) + R"(/f"})";
+        std::string expected = text;
+        if (std::string(c.form) != "plain")
+            expected = GzipBytes(text);
+        if (std::string(c.form) == "chunked_gzip") {
+            char size[16];
+            snprintf(size, sizeof size, "%zx\r\n", expected.size());
+            expected = size + expected + "\r\n0\r\n\r\n";
+        }
+        std::string header, body;
+        EXPECT_EQ(Get(service.Url(std::string(kCataloguePath)), header, body), 200);
+        EXPECT_EQ(body, expected);
+        EXPECT_EQ(service.Stop(), 0);
+    }
 }
 
 } // namespace

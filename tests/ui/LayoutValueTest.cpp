@@ -16,6 +16,12 @@ struct LookupCase {
     std::u16string value;
 };
 
+// Named by what it shows: printed byte by byte, the case would carry heap addresses into the test's
+// name, which then differs between listing the tests and running one.
+void PrintTo(const LookupCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class FindLayoutValueTest : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(FindLayoutValueTest, ReadsTheValue) {
