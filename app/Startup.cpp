@@ -23,6 +23,21 @@ platform::ModuleHandle gInstance = 0;
 
 constexpr uint32_t kGateReadChars = 1025; // buffer of the gate read, in UTF-16 characters
 constexpr uint32_t kGateWriteChars = 256; // buffer of the gate write: 512 bytes stored
+
+// The name the start-up log gives the display the windows went to.
+const char* DisplayName(platform::DisplayKind display) {
+    switch (display) {
+    case platform::DisplayKind::X11:
+        return "x11";
+    case platform::DisplayKind::Headless:
+        return "headless";
+    case platform::DisplayKind::Win32:
+        return "win32";
+    case platform::DisplayKind::NoDisplay:
+        break;
+    }
+    return "none";
+}
 } // namespace
 
 std::u16string FormatDateStamp(const platform::LocalTime& date) {
@@ -106,9 +121,7 @@ int RunInstaller(platform::ModuleHandle instance, const StartupSteps& steps) {
     platform::HWND mainWindow = 0;
     if (steps.createMainFrame) {
         platform::DisplayKind display = platform::OpenDisplay(steps.display);
-        logging::Log("Start: display %s", display == platform::DisplayKind::X11        ? "x11"
-                                          : display == platform::DisplayKind::Headless ? "headless"
-                                                                                       : "none");
+        logging::Log("Start: display %s", DisplayName(display));
         mainWindow = steps.createMainFrame();
     }
     InstallApp& installApp = InstallApp::Instance();

@@ -9,6 +9,22 @@
 
 namespace {
 
+// The settings differ by platform: on Windows the registry, the data folder, the system version
+// and the windows are the system's own; elsewhere stand-ins take their place.
+#ifdef _WIN32
+constexpr const char* kUsage =
+    "usage: vigil-setup\n"
+    "\n"
+    "The installer: it takes no arguments. It uses the system's registry and shows its window\n"
+    "on the desktop. Settings come from the environment:\n"
+    "  VIGIL_APPDATA     the roaming application-data folder; the data folder is its \"Tarvo\\\"\n"
+    "                    (default %APPDATA%)\n"
+    "  VIGIL_OS_MAJOR    the operating-system major version (default: the system's own)\n"
+    "  VIGIL_VENDOR_URL  the vendor's download service (default http://download.vendor.invalid)\n"
+    "  VIGIL_AGREEMENT_URL  the agreement page the link opens (default\n"
+    "                    https://download.vendor.invalid/agreement.html)\n"
+    "A file \"debuglog.cfg\" beside the program switches its log on (folder \"log\" beside it).\n";
+#else
 constexpr const char* kUsage =
     "usage: vigil-setup\n"
     "\n"
@@ -25,6 +41,7 @@ constexpr const char* kUsage =
     "  DISPLAY           the X display; without one (or with VIGIL_DISPLAY=headless) the window\n"
     "                    is drawn in memory only\n"
     "A file \"debuglog.cfg\" beside the program switches its log on (folder \"log\" beside it).\n";
+#endif
 
 } // namespace
 

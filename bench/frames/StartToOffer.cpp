@@ -3,7 +3,12 @@
 // centre + (270 - 270, 336 - 190)) turns from the empty screen's black to a colour, polled every
 // half millisecond. Each program runs `runs` times; the median is printed.
 //
-//   bench_start_to_offer RUNS PROGRAM [ARGS...]     (DISPLAY names the server)
+//   bench_start_to_offer [--settle MS] [--colour RRGGBB] RUNS PROGRAM [ARGS...]
+//                                                          (DISPLAY names the server)
+//
+// --settle waits MS after each run, untimed, before the next start: a program under Wine that
+// was killed keeps the next start of the same program waiting while Wine tidies up after it.
+// --colour waits for that colour rather than any: Wine maps a window before its first picture.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -12,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,8 +37,23 @@ unsigned long PixelAt(Display* display, int x, int y) {
 } // namespace
 
 int main(int argc, char** argv) {
+    int settleMs = 0;
+    long colour = -1; // any colour but black
+    while (argc > 2 &&
+           (std::string_view(argv[1]) == "--settle" || std::string_view(argv[1]) == "--colour")) {
+        if (std::string_view(argv[1]) == "--settle")
+            settleMs = std::atoi(argv[2]);
+        else
+            colour = std::strtol(argv[2], nullptr, 16);
+        argc -= 2;
+        argv += 2;
+    }
+    auto shownAt = [&](unsigned long pixel) {
+        return colour < 0 ? pixel != 0 : pixel == static_cast<unsigned long>(colour);
+    };
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_start_to_offer RUNS PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: bench_start_to_offer [--settle MS] [--colour RRGGBB] RUNS "
+                             "PROGRAM [ARGS...]\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -58,7 +79,7 @@ int main(int argc, char** argv) {
         }
         bool shown = false;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-            if (PixelAt(display, x, y) != 0) {
+            if (shownAt(PixelAt(display, x, y))) {
                 shown = true;
                 break;
             }
@@ -77,6 +98,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         times.push_back(ms);
+        std::fprintf(stderr, "  run %d: %.1f ms\n", i + 1, ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     }
     std::sort(times.begin(), times.end());
     std::printf("%.1f\n", times[times.size() / 2]);

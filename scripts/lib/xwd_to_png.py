@@ -14,14 +14,20 @@ def read_xwd(data):
     header_size, _version, fmt, depth, width, height = fields[:6]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
     ncolors = fields[19]
-    if fmt != 2 or bits_per_pixel != 32:
-        raise SystemExit("only 32-bit ZPixmap dumps are supported")
+    # A 24-bit window's pixels may sit in 32-bit units all the same: the line length tells.
+    unit = bytes_per_line // width if width else 0
+    if fmt != 2 or bits_per_pixel not in (24, 32) or unit not in (3, 4):
+        raise SystemExit("only 24- and 32-bit ZPixmap dumps are supported")
     offset = header_size + ncolors * 12
     rows = []
     for y in range(height):
-        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * unit]
         order = "<" if byte_order == 0 else ">"
-        pixels = struct.unpack(order + "%dI" % width, line)
+        if unit == 4:
+            pixels = struct.unpack(order + "%dI" % width, line)
+        else:
+            pixels = [int.from_bytes(line[i:i + 3], "little" if byte_order == 0 else "big")
+                      for i in range(0, len(line), 3)]
         row = bytearray()
         for p in pixels:
             a = (p >> 24) & 0xFF if depth == 32 else 0xFF

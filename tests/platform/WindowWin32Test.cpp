@@ -169,6 +169,43 @@ TEST_F(WindowWin32Test,
     EXPECT_EQ(seen_[0].lParam, MAKELPARAM(20, 80));
 }
 
+// A layered window's region cuts what the screen shows, as it does for plain windows: the
+// pixels outside it show what lies beneath, whatever colour the program handed there.
+TEST_F(WindowWin32Test, ALayeredWindowShowsNothingOutsideItsRegion) {
+    HWND w = Make("VIGIL_TEST_LAYERED_REGION", RECT{400, 400, 600, 500}, WS_EX_LAYERED);
+    ASSERT_NE(w, 0u);
+    std::vector<uint32_t> pixels(200 * 100, 0xFFFF00FFu);
+    ASSERT_TRUE(PresentWindow(w, PixelView{pixels.data(), 200, 100}, nullptr));
+    ASSERT_TRUE(SetTimer(w, 9, 20)); // the loop below looks again at every tick
+    HDC screen = ::GetDC(nullptr);
+    auto shows = [&](int x, int y) { return ::GetPixel(screen, x, y) == RGB(255, 0, 255); };
+    struct Case {
+        const char* what;
+        bool leftHalfOnly;
+        bool leftShown, rightShown;
+    };
+    const Case cases[] = {
+        {"the whole window", false, true, true},
+        {"the region's left half after the pixels were handed", true, true, false},
+        {"the whole window again once the region is gone", false, true, true},
+    };
+    for (const Case& c : cases) {
+        RECT left{0, 0, 100, 100};
+        if (c.leftHalfOnly)
+            ASSERT_TRUE(SetWindowRegion(w, std::span<const RECT>(&left, 1), true));
+        else
+            ASSERT_TRUE(ResetWindowRegion(w, true));
+        // The display takes the new shape and pixels a moment later.
+        PumpUntil(
+            [&] { return shows(450, 450) == c.leftShown && shows(550, 450) == c.rightShown; });
+        EXPECT_EQ(shows(450, 450), c.leftShown) << c.what;
+        EXPECT_EQ(shows(550, 450), c.rightShown) << c.what;
+    }
+    KillTimer(w, 9);
+    ::ReleaseDC(nullptr, screen);
+    DestroyWindow(w);
+}
+
 TEST_F(WindowWin32Test, TimersAndLeaveTrackingArriveAsMessages) {
     HWND w = Make("VIGIL_TEST_TIMER", RECT{100, 300, 300, 400});
     ASSERT_NE(w, 0u);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/Automation.h"
 #include "platform/MessageQueue.h"
@@ -40,6 +41,11 @@ struct Native {
     int32_t height = 0;
     bool layered = false;
     bool tracking = false; // a native WM_MOUSELEAVE request is out
+    // Layered windows with a region: which pixels of the image lie inside it (1) or not (0),
+    // rebuilt when the region or the image size changes. Empty: no region.
+    std::vector<uint8_t> inside;
+    int32_t insideWidth = 0;
+    bool insideStale = true;
 };
 
 // The system-window table of the process; the user-interface thread alone touches it (system
@@ -199,6 +205,10 @@ public:
             return;
         if (!w.region) {
             ::SetWindowRgn(hwnd, nullptr, TRUE);
+            Native& n = Natives()[hwnd];
+            n.insideStale = true;
+            if (n.layered && !w.image.empty())
+                Present(w, RECT{0, 0, w.imageWidth, w.imageHeight});
             return;
         }
         HRGN region = ::CreateRectRgn(0, 0, 0, 0);
@@ -209,6 +219,12 @@ public:
         }
         // The system owns the region from here on.
         ::SetWindowRgn(hwnd, region, TRUE);
+        // A layered window shows the pixels it is handed: those outside the new region are
+        // handed again, now see-through.
+        Native& n = Natives()[hwnd];
+        n.insideStale = true;
+        if (n.layered && !w.image.empty())
+            Present(w, RECT{0, 0, w.imageWidth, w.imageHeight});
     }
 
     void Present(WindowRecord& w, const RECT& area) override {
@@ -219,11 +235,18 @@ public:
         if (!EnsureBitmap(n, w.imageWidth, w.imageHeight))
             return;
         auto* out = static_cast<uint32_t*>(n.bits);
+        // The system applies a window region to layered windows only where it cuts the shown
+        // pixels itself (Wine derives the window's shape from the alpha it is handed and drops
+        // the region), so the pixels outside the region go out fully transparent.
+        const uint8_t* inside = n.layered ? InsideMask(n, w) : nullptr;
         for (int32_t y = area.top; y < area.bottom; ++y) {
             const uint32_t* src = w.image.data() + static_cast<size_t>(y) * w.imageWidth;
             uint32_t* dst = out + static_cast<size_t>(y) * n.width;
+            const uint8_t* in = inside ? inside + static_cast<size_t>(y) * n.insideWidth : nullptr;
             for (int32_t x = area.left; x < area.right; ++x)
-                dst[x] = n.layered ? Premultiply(src[x]) : (src[x] | 0xFF000000u);
+                dst[x] = !n.layered         ? (src[x] | 0xFF000000u)
+                         : in && in[x] == 0 ? 0u
+                                            : Premultiply(src[x]);
         }
         if (n.layered)
             UpdateLayered(n, w);
@@ -411,6 +434,29 @@ private:
         auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
         return (a << 24) | (mul((argb >> 16) & 0xFF) << 16) | (mul((argb >> 8) & 0xFF) << 8) |
                mul(argb & 0xFF);
+    }
+
+    // The inside-the-region mask of a layered window at its image size; null without a region.
+    static const uint8_t* InsideMask(Native& n, const WindowRecord& w) {
+        if (!w.region) {
+            n.inside.clear();
+            return nullptr;
+        }
+        const size_t size = static_cast<size_t>(w.imageWidth) * w.imageHeight;
+        if (n.insideStale || n.insideWidth != w.imageWidth || n.inside.size() != size) {
+            n.inside.assign(size, 0);
+            n.insideWidth = w.imageWidth;
+            for (const RECT& r : *w.region) {
+                const int32_t left = std::max(r.left, 0), right = std::min(r.right, w.imageWidth);
+                const int32_t top = std::max(r.top, 0), bottom = std::min(r.bottom, w.imageHeight);
+                for (int32_t y = top; y < bottom && left < right; ++y)
+                    std::fill(n.inside.begin() + static_cast<ptrdiff_t>(y) * w.imageWidth + left,
+                              n.inside.begin() + static_cast<ptrdiff_t>(y) * w.imageWidth + right,
+                              uint8_t{1});
+            }
+            n.insideStale = false;
+        }
+        return n.inside.data();
     }
 
     bool RegisterClassOnce(const std::wstring& cls, uint32_t classStyle) {
