@@ -65,3 +65,20 @@ function(vigil_sample_file key path)
     set_property(GLOBAL APPEND PROPERTY VIGIL_SAMPLE_TARGETS ${S_TARGET})
   endif()
 endfunction()
+
+# vigil_use_sample_world(target): where this build makes the sample world (the Windows build
+# needs the host's catalogue tool for it), the target is built after it and finds it through
+# VIGIL_SAMPLE_WORLD (a Windows path in the Windows build).
+function(vigil_use_sample_world target)
+  get_property(sample_tool GLOBAL PROPERTY VIGIL_SAMPLE_TOOL)
+  if(NOT sample_tool)
+    return()
+  endif()
+  set(drive "")
+  if(WIN32)
+    set(drive "Z:")
+  endif()
+  target_compile_definitions(${target} PRIVATE
+                             VIGIL_SAMPLE_WORLD="${drive}${CMAKE_BINARY_DIR}/sim/world")
+  add_dependencies(${target} vigil_sample_world)
+endfunction()
