@@ -55,7 +55,9 @@ Inflated Inflate(std::string_view input, size_t limit, std::string& out) {
 } // namespace
 
 const http::HttpHeaders& CatalogueRequestHeaders() {
-    static const http::HttpHeaders kHeaders = {
+    // Never destroyed: the query runs on a detached worker that may still be sending when the
+    // program ends and its static objects go.
+    static const http::HttpHeaders& kHeaders = *new http::HttpHeaders{
         {"Accept", "*/*"},
         {"Accept-Language", "zh-cn"},
         {"Accept-Encoding", "gzip, deflate"},
